@@ -1,0 +1,56 @@
+// The remoting utilities: remoting mode, IP version and local address, host
+// information and the text form of service attributes. Free functions of the
+// namespace QSK::Framework::Remoting; the trace facility is in trace.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "framework/remoting/dfw/generated/dfwconfigreader_types.h"
+
+namespace QSK::Framework::Remoting {
+
+// ---- remoting mode (QSK_REMOTING_MODE)
+
+inline constexpr std::int32_t kSingleNode = 0;
+inline constexpr std::int32_t kMultiNodes = 1;
+
+// 0 single_node or 1 multi_nodes, decided once per process (concurrent first
+// callers all get the same decision). Never fails.
+std::int32_t get_remoting_mode();
+
+// ---- IP version and local address (PREFERRED_ADDR)
+
+inline constexpr std::int32_t kIpVersionUnknown = 0;
+inline constexpr std::int32_t kIpVersion4 = 1;
+inline constexpr std::int32_t kIpVersion6 = 2;
+
+// Decides once per process which IP version (1 IPv4, 2 IPv6) the process
+// speaks and which local address it announces. Returns 0 with both
+// out-parameters set, or -1 to -5 with `version` 0 and `address` empty; a
+// failure is decided again at the next call. Concurrent first callers are
+// serialised; nobody sees a version without its address. A failed host-name
+// query raises boost::system::system_error.
+std::int32_t get_ip_version_and_address(std::int32_t& version, std::string& address);
+// The version of get_ip_version_and_address, 0 after any failure.
+std::int32_t get_ip_version();
+
+// ---- host information
+
+// Total physical memory in whole GiB (truncated); 0 when unknown.
+std::int32_t get_total_memory_gb();
+std::int16_t get_num_cpus();
+// "LINUX" and "linux64" on this build ("WIN" and "win64" on Windows).
+std::string get_os_type();
+std::string get_platform_name();
+// The host name, cached after the first successful query; empty (and asked
+// again next time) when the query fails.
+std::string get_host_name();
+
+// ---- service attributes
+
+// The attributes as comma-separated key=value pairs, empty fields left out
+// ("serviceTable" first). Emits a "UT" trace line.
+std::string service_attribute_to_string(const ServiceAttributes& attributes);
+
+}  // namespace QSK::Framework::Remoting

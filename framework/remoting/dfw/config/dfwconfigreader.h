@@ -1,0 +1,99 @@
+// DfwConfigReader: the service object of "QSK.Framework.Remoting.DfwConfigReader".
+//
+// Each read runs the common road (initialize, locate the file, have the
+// configuration manager load it, list its entries), interprets the entries
+// and appends records to the caller's sequence. The object takes no lock:
+// calls on one object must be serialised by its users. Exceptions of the
+// kernel library, the narrowing or the framework services pass to the caller.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <unicode/unistr.h>
+
+#include "framework/remoting/dfw/config/rsm_group.h"
+#include "framework/remoting/dfw/generated/dfwconfigreader_base.h"
+#include "qsk/services/configuration.h"
+
+namespace QSK::Framework::Remoting {
+
+// The codes of the message table "DfwConfigReaderErrors".
+enum DfwConfigReaderError : std::int32_t {
+  kInitializationFailed = 100,
+  kFileNotFound = 102,      // file name as resolved
+  kNotExecutionType = 105,  // file, group
+  kMisplacedGroup = 106,    // file, group, parent (or parent, grandparent)
+  kNoRsmGroup = 107,        // file
+  kRsmErrors = 108,         // error count, file
+  kDscNotTwoAddresses = 110,  // path, value
+  kDscBadAddress = 111,       // path, value
+  kDscUnresolvable = 112,     // path, record text
+  kNoFileSpecified = 113,
+};
+
+inline constexpr const char* kMessageTableName = "DfwConfigReaderErrors";
+
+class DfwConfigReader : public generated::DfwConfigReaderBase {
+ public:
+  // Calls no framework service.
+  explicit DfwConfigReader(QSKIFactoryAccess* access);
+  // Leaves a configuration still registered with the manager registered.
+  ~DfwConfigReader() override;
+
+  QSKResult_22_9 read_rsm(icu::UnicodeString& fileName, QSKSequence<RSMService>& records) override;
+  QSKResult_22_9 read_dsc(icu::UnicodeString& fileName, QSKSequence<SDAddrInfo>& records) override;
+  QSKResult_22_9 read_sdc(icu::UnicodeString& fileName, QSKSequence<RKPathInfo>& records) override;
+  QSKResult_22_9 read_ncc(icu::UnicodeString& fileName,
+                          QSKSequence<NodeClassInfo>& records) override;
+
+ private:
+  friend struct DfwConfigReaderTestAccess;
+
+  // Connects to the message dispatcher and loads the message table once; a
+  // failure (code 100) is retried at the next call. Catches every exception.
+  QSKResult_22_9 initialize();
+  // A result of `code` under `table_id` with the texts up to the first empty one.
+  static QSKResult_22_9 make_result(std::uint32_t table_id, std::int32_t code, std::string text1,
+                                    std::string text2, std::string text3, std::string text4);
+  // make_result with this reader's message table.
+  QSKResult_22_9 error(std::int32_t code, std::string text1 = {}, std::string text2 = {},
+                       std::string text3 = {}, std::string text4 = {}) const;
+
+  // The common road. On status 0 `configuration` holds the loaded
+  // configuration and `names` its entry names; 113: no file specified.
+  QSKResult_22_9 read_config_file(icu::UnicodeString& file_name,
+                                  QSKSmartPointer<QSKIConfigurationInterface>& configuration,
+                                  QSKSequence<icu::UnicodeString>& names,
+                                  std::string config_name, std::string environment_key,
+                                  icu::UnicodeString default_file);
+  // Turns the caller's name (else the environment entry, else the default)
+  // into the absolute path of an existing file.
+  QSKResult_22_9 set_remoting_file(icu::UnicodeString& file_name,
+                                   const std::string& environment_key,
+                                   const icu::UnicodeString& default_file);
+  // Drops the configuration of the current load and lets go of the manager.
+  void release_configuration();
+
+  // RSM (rsm_reader.cpp).
+  QSKResult_22_9 add_variable(const std::string& name, const std::string& value,
+                              RSMServiceTable& table);
+  void print_rsm();
+  // NCC (ncc_reader.cpp).
+  void init_node_class(NodeClassInfo& record, std::int32_t max_processes,
+                       const std::string& name);
+  void print_node_class(const std::string& name, const NodeClassInfo& record);
+
+  QSKResult_22_9 init_result;
+  std::string config_name;
+  bool initialized = false;
+  icu::UnicodeString remoting_file;
+  std::string remoting_file_text;
+  std::uint32_t message_table_id = 0xFFFFFFFFu;
+  QSKSmartPointer<QSKIConfigurationManagerInterface> config_manager;
+  std::unique_ptr<RSMGroup> rsm_root_group;
+  RSMServiceTable rsm_service_table;
+};
+
+}  // namespace QSK::Framework::Remoting

@@ -1,0 +1,86 @@
+// The platform layer: the only place that includes operating-system headers.
+// One implementation file per operating system (posix/, windows/), chosen by
+// the build. Errors come back as texts, never as errno values.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace QSK::Platform {
+
+// ---- processes and time
+
+// The id of the calling process.
+std::int32_t processId();
+// Starts the platform's socket layer where it needs starting (Winsock 2.2);
+// a no-op on POSIX systems.
+void socketStartup();
+// Balances one socketStartup().
+void socketCleanup();
+// A monotonic time stamp in microseconds; only differences mean anything.
+std::int64_t monotonicMicros();
+// Appends `text` to the file `path` (created when absent, shared with other
+// writers) and closes it again. False when the file cannot be written.
+bool appendToFile(const std::string& path, const std::string& text);
+
+// ---- host information
+
+// The host name, through gethostname with a buffer of 1024 characters; empty
+// when the query fails.
+std::string hostName();
+// Total physical memory in bytes; 0 when it cannot be determined.
+std::uint64_t totalPhysicalMemoryBytes();
+// The number of processors; at least 1.
+std::int32_t processorCount();
+// The operating-system family ("LINUX", "WIN") and the platform name
+// ("linux64", "win64") of this build.
+const char* osType();
+const char* platformName();
+
+// ---- files
+
+// The separator of path lists in environment values (":" or ";").
+char pathListSeparator();
+bool isAbsolutePath(const std::string& path);
+// The process's working directory; empty when it cannot be determined.
+std::string currentDirectory();
+// The directory of the running executable; empty when unknown.
+std::string executableDirectory();
+
+enum class FileKind { kMissing, kRegular, kDirectory, kOther, kError };
+struct FileStatus {
+  FileKind kind = FileKind::kMissing;
+  std::uint64_t size = 0;
+  std::string error;  // for kError: why the question could not be answered
+};
+// Follows symbolic links.
+FileStatus fileStatus(const std::string& path);
+
+// Reads the regular file `path` whole into `content`. Refuses, with a text in
+// `error`, anything that is not a regular file when opened (without blocking
+// on a FIFO) and files larger than `maxBytes`.
+bool readRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& content,
+                     std::string& error);
+
+// ---- dynamic libraries
+
+class DynamicLibrary {
+ public:
+  // Loads the library at `path`; null and the loader's reason in `error` on
+  // failure.
+  static std::unique_ptr<DynamicLibrary> open(const std::string& path, std::string& error);
+  // Unloads the library.
+  ~DynamicLibrary();
+  DynamicLibrary(const DynamicLibrary&) = delete;
+  DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+
+  // The address of the exported symbol `name`, or null.
+  void* symbol(const char* name) const;
+
+ private:
+  explicit DynamicLibrary(void* handle) : handle_(handle) {}
+  void* handle_;
+};
+
+}  // namespace QSK::Platform

@@ -1,0 +1,197 @@
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace QSK::Platform {
+namespace {
+
+std::string errnoText(int error) { return std::strerror(error); }
+
+}  // namespace
+
+std::int32_t processId() { return static_cast<std::int32_t>(::getpid()); }
+
+void socketStartup() {}
+void socketCleanup() {}
+
+std::int64_t monotonicMicros() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+bool appendToFile(const std::string& path, const std::string& text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const char* data = text.data();
+  std::size_t left = text.size();
+  bool ok = true;
+  while (left > 0) {
+    const ssize_t written = ::write(fd, data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  ::close(fd);
+  return ok;
+}
+
+std::string hostName() {
+  char buffer[1024] = "";
+  if (::gethostname(buffer, sizeof buffer) != 0) return std::string();
+  buffer[sizeof buffer - 1] = '\0';
+  return buffer;
+}
+
+std::uint64_t totalPhysicalMemoryBytes() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return 0;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+}
+
+std::int32_t processorCount() {
+  const long count = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return count > 0 ? static_cast<std::int32_t>(count) : 1;
+}
+
+const char* osType() { return "LINUX"; }
+const char* platformName() { return "linux64"; }
+
+char pathListSeparator() { return ':'; }
+
+bool isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+std::string currentDirectory() {
+  std::string buffer(PATH_MAX, '\0');
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return std::string();
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(std::strlen(buffer.c_str()));
+  return buffer;
+}
+
+std::string executableDirectory() {
+  std::string buffer(PATH_MAX, '\0');
+  const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (length <= 0) return std::string();
+  buffer.resize(static_cast<std::size_t>(length));
+  const auto slash = buffer.rfind('/');
+  return slash == std::string::npos ? std::string() : buffer.substr(0, slash == 0 ? 1 : slash);
+}
+
+FileStatus fileStatus(const std::string& path) {
+  FileStatus status;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return status;
+    status.kind = FileKind::kError;
+    status.error = errnoText(errno);
+    return status;
+  }
+  status.size = static_cast<std::uint64_t>(info.st_size);
+  if (S_ISREG(info.st_mode)) {
+    status.kind = FileKind::kRegular;
+  } else if (S_ISDIR(info.st_mode)) {
+    status.kind = FileKind::kDirectory;
+  } else {
+    status.kind = FileKind::kOther;
+  }
+  return status;
+}
+
+bool readRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& content,
+                     std::string& error) {
+  // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; the type
+  // check on the open descriptor then refuses it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    error = errnoText(errno);
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    error = errnoText(errno);
+    ::close(fd);
+    return false;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    error = "is a directory";
+    ::close(fd);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = "is not a regular file";
+    ::close(fd);
+    return false;
+  }
+  if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+    error = "is larger than the limit of " + std::to_string(maxBytes) + " bytes";
+    ::close(fd);
+    return false;
+  }
+  content.clear();
+  content.resize(static_cast<std::size_t>(info.st_size));
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == content.size()) {
+      // The file may have grown since fstat; read on, within the limit.
+      if (content.size() >= maxBytes && content.size() != 0) {
+        char probe;
+        const ssize_t extra = ::read(fd, &probe, 1);
+        if (extra > 0) {
+          error = "is larger than the limit of " + std::to_string(maxBytes) + " bytes";
+          ::close(fd);
+          return false;
+        }
+        break;
+      }
+      content.resize(std::min<std::uint64_t>(maxBytes, content.size() * 2 + 4096));
+    }
+    const ssize_t got = ::read(fd, content.data() + filled, content.size() - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      error = errnoText(errno);
+      ::close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  content.resize(filled);
+  ::close(fd);
+  return true;
+}
+
+std::unique_ptr<DynamicLibrary> DynamicLibrary::open(const std::string& path, std::string& error) {
+  ::dlerror();
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* reason = ::dlerror();
+    error = reason != nullptr ? reason : "unknown loader error";
+    return nullptr;
+  }
+  return std::unique_ptr<DynamicLibrary>(new DynamicLibrary(handle));
+}
+
+DynamicLibrary::~DynamicLibrary() { ::dlclose(handle_); }
+
+void* DynamicLibrary::symbol(const char* name) const { return ::dlsym(handle_, name); }
+
+}  // namespace QSK::Platform

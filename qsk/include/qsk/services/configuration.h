@@ -1,0 +1,85 @@
+// The configuration manager, service "QSK.Framework.ConfigurationManager", and
+// its configuration objects.
+#pragma once
+
+#include <cstdint>
+
+#include <unicode/unistr.h>
+
+#include "qsk/result.h"
+#include "qsk/sequence.h"
+#include "qsk/service_interface.h"
+#include "qsk/smart_pointer.h"
+
+namespace QSK::Framework {
+
+// Type codes of configuration values.
+inline constexpr std::int32_t kConfigTypeString = 2;
+inline constexpr std::int32_t kConfigTypeInt64 = 7;
+
+// One loaded configuration: named entries, each holding one value or a list
+// of values, all of one type. Used by one thread at a time.
+class QSKIConfigurationInterface : public QSKIServiceInterface {
+ public:
+  static constexpr QSKUUID kInterfaceId{{0x4E, 0x31, 0x84, 0x4C, 0x58, 0x71, 0x7E, 0x52, 0xFC,
+                                         0xE4, 0xC5, 0x1D, 0xDA, 0x30, 0xE8, 0x8C}};
+  static constexpr const char* kInterfaceName = "QSK.Framework.QSKIConfiguration";
+
+  // The integer value of `name` (an integer entry, or a text entry whose text
+  // is a decimal integer). Otherwise `value` is 0 and the result failed.
+  virtual QSKResult_22_9 getInt64(const icu::UnicodeString& name, std::int64_t& value) = 0;
+  // The text of `name` (the first value of a list; empty for an empty list).
+  // With `expectSingle` a list of more than one value also fails, while still
+  // delivering its first value. A missing name gives an empty text and a
+  // failed result.
+  virtual QSKResult_22_9 getString(const icu::UnicodeString& name, bool expectSingle,
+                                   icu::UnicodeString& value) = 0;
+  // The values of `name` appended to `values` (one for a single-valued
+  // entry). With `expectList` a single-valued entry fails, while still
+  // delivering its value. A missing name appends nothing and fails.
+  virtual QSKResult_22_9 getStringList(const icu::UnicodeString& name, bool expectList,
+                                       QSKSequence<icu::UnicodeString>& values) = 0;
+  // Replaces the configuration's content with the file at `path`, loaded
+  // under the configuration name `name`. `flags` must be 0 and `syntax` 2
+  // (the XML syntax). `generation` receives the number of loads made by the
+  // manager so far. `expectedEntries` sizes the entry table in advance. On a
+  // failure the result names the file, the line and column and the problem,
+  // and the configuration is left empty.
+  virtual QSKResult_22_9 loadFromFile(const icu::UnicodeString& path,
+                                      const icu::UnicodeString& name, std::int32_t flags,
+                                      std::int32_t syntax, std::uint64_t& generation,
+                                      std::int32_t expectedEntries) = 0;
+  // Appends the names of all entries that start with `prefix` (all for the
+  // empty text), in document order of their first value.
+  virtual QSKResult_22_9 getNames(const icu::UnicodeString& prefix,
+                                  QSKSequence<icu::UnicodeString>& names) = 0;
+  // The type code of `name` and whether it holds a list. A missing name
+  // gives type 0, false and a failed result.
+  virtual QSKResult_22_9 getEntryInfo(const icu::UnicodeString& name, std::int32_t& typeCode,
+                                      bool& isList) = 0;
+
+ protected:
+  ~QSKIConfigurationInterface() = default;
+};
+
+// The registry of configurations by name. Thread-safe.
+class QSKIConfigurationManagerInterface : public QSKIServiceInterface {
+ public:
+  static constexpr QSKUUID kInterfaceId{{0xA1, 0x3C, 0xA9, 0x2C, 0xEB, 0x55, 0xB1, 0xDC, 0x7D,
+                                         0x16, 0xB8, 0xB9, 0x45, 0x8E, 0xF1, 0x9C}};
+  static constexpr const char* kInterfaceName = "QSK.Framework.QSKIConfigurationManager";
+
+  // The configuration registered under `name`, made (empty) when absent.
+  // REQUIRES: `configuration` is empty.
+  virtual QSKResult_22_9 getConfiguration(
+      const icu::UnicodeString& name,
+      QSKSmartPointer<QSKIConfigurationInterface>& configuration) = 0;
+  // Forgets the configuration registered under `name`; holders of it keep
+  // their object. A name not registered gives a failed result.
+  virtual QSKResult_22_9 dropConfiguration(const icu::UnicodeString& name) = 0;
+
+ protected:
+  ~QSKIConfigurationManagerInterface() = default;
+};
+
+}  // namespace QSK::Framework

@@ -1,0 +1,42 @@
+// Text conversion and small text helpers of the kernel library.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <unicode/unistr.h>
+
+#include "qsk/export.h"
+#include "qsk/sequence.h"
+
+namespace QSK::StringUtility {
+
+// Stateless; the one instance may be used from any thread.
+class QSK_KERNEL_API BaseStringUtility {
+ public:
+  // `utf8` true gives UTF-8; false gives Latin-1 with "?" for characters
+  // outside it. Unpaired surrogates become U+FFFD.
+  std::string stringFromUString(const icu::UnicodeString& text, bool utf8) const;
+  // Reads UTF-8; each byte that is not part of valid UTF-8 becomes U+FFFD.
+  icu::UnicodeString ustringFromString(std::string_view text) const;
+  // Removes leading and trailing blanks, tabs, line ends, form feeds and
+  // vertical tabs in place.
+  void strip(std::string& text) const;
+  // The pieces of `text` between occurrences of `delimiter`, in order, empty
+  // pieces included unless `skipEmpty`. `limit` > 0 caps the number of pieces
+  // (the last piece keeps the rest of the text); -1 means no limit. An empty
+  // text gives no piece; an empty delimiter gives the whole text.
+  QSKSequence<std::string> split(std::string_view text, std::string_view delimiter,
+                                 std::int32_t limit, bool skipEmpty) const;
+  // The elements joined with `separator` between them.
+  icu::UnicodeString join(const QSKSequence<icu::UnicodeString>& pieces,
+                          const icu::UnicodeString& separator) const;
+  // Decimal text, or lower-case hexadecimal with `hex`.
+  std::string stringFromInt32(std::int32_t value, bool hex) const;
+  std::string stringFromInt64(std::int64_t value, bool hex) const;
+};
+
+QSK_KERNEL_API const BaseStringUtility& baseStringUtilityInstance_22_9();
+
+}  // namespace QSK::StringUtility

@@ -1,0 +1,20 @@
+#include "tests/tool/tool_runner.h"
+
+namespace QSK::Testing {
+
+std::string toolPath() { return buildBinDirectory() + "/dfwconfig"; }
+
+ProcessResult runTool(const std::vector<std::string>& args, ProcessOptions options) {
+  for (const char* variable : {"DEBUG_REMOTEBRIDGE", "QSK_REMOTING_MODE", "PREFERRED_ADDR",
+                               "RemotingSMConfigFile", "RemotingDSConfigFile",
+                               "RemotingSDConfigFile", "RemotingNCConfigFile", "Resource"}) {
+    options.environment.try_emplace(variable, std::nullopt);
+  }
+  std::vector<std::string> argv{toolPath()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return runProcess(argv, options);
+}
+
+std::string examplesDirectory() { return std::string(QSK_SOURCE_DIR) + "/examples"; }
+
+}  // namespace QSK::Testing

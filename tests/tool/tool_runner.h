@@ -1,0 +1,20 @@
+// Runs the built dfwconfig as a user would.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/test_support.h"
+
+namespace QSK::Testing {
+
+// The dfwconfig of this build tree.
+std::string toolPath();
+// Runs dfwconfig with `args`; DEBUG_REMOTEBRIDGE, QSK_REMOTING_MODE and
+// PREFERRED_ADDR are removed from the child's environment unless `options`
+// sets them.
+ProcessResult runTool(const std::vector<std::string>& args, ProcessOptions options = {});
+// The examples/ folder of the source tree.
+std::string examplesDirectory();
+
+}  // namespace QSK::Testing
