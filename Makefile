@@ -2,7 +2,7 @@
 PRESET ?= release
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
-BUILD := build/$(PRESET)
+BUILD = build/$(PRESET)
 
 .PHONY: all deps configure build run test install bench fuzz check-sanitizers clean
 

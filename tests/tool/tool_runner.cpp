@@ -1,16 +1,23 @@
 #include "tests/tool/tool_runner.h"
 
+#include <utility>
+
 namespace QSK::Testing {
 
 std::string toolPath() { return buildBinDirectory() + "/dfwconfig"; }
 
 ProcessResult runTool(const std::vector<std::string>& args, ProcessOptions options) {
-  for (const char* variable : {"DEBUG_REMOTEBRIDGE", "QSK_REMOTING_MODE", "PREFERRED_ADDR",
-                               "RemotingSMConfigFile", "RemotingDSConfigFile",
-                               "RemotingSDConfigFile", "RemotingNCConfigFile", "Resource"}) {
+  return runToolAt(toolPath(), args, std::move(options));
+}
+
+ProcessResult runToolAt(const std::string& tool, const std::vector<std::string>& args,
+                        ProcessOptions options) {
+  for (const char* variable :
+       {"DEBUG_REMOTEBRIDGE", "QSK_REMOTING_MODE", "PREFERRED_ADDR", "RemotingSMConfigFile",
+        "RemotingDSConfigFile", "RemotingSDConfigFile", "RemotingNCConfigFile", "Resource"}) {
     options.environment.try_emplace(variable, std::nullopt);
   }
-  std::vector<std::string> argv{toolPath()};
+  std::vector<std::string> argv{tool};
   argv.insert(argv.end(), args.begin(), args.end());
   return runProcess(argv, options);
 }

@@ -10,10 +10,14 @@ namespace QSK::Testing {
 
 // The dfwconfig of this build tree.
 std::string toolPath();
-// Runs dfwconfig with `args`; DEBUG_REMOTEBRIDGE, QSK_REMOTING_MODE and
-// PREFERRED_ADDR are removed from the child's environment unless `options`
-// sets them.
+// Runs dfwconfig with `args`; DEBUG_REMOTEBRIDGE, QSK_REMOTING_MODE,
+// PREFERRED_ADDR and the framework environment keys (RemotingSMConfigFile,
+// RemotingDSConfigFile, RemotingSDConfigFile, RemotingNCConfigFile, Resource)
+// are removed from the child's environment unless `options` sets them.
 ProcessResult runTool(const std::vector<std::string>& args, ProcessOptions options = {});
+// The same with the dfwconfig at `tool`, for instance an installed one.
+ProcessResult runToolAt(const std::string& tool, const std::vector<std::string>& args,
+                        ProcessOptions options = {});
 // The examples/ folder of the source tree.
 std::string examplesDirectory();
 

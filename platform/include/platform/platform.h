@@ -23,6 +23,15 @@ std::int64_t monotonicMicros();
 // Appends `text` to the file `path` (created when absent, shared with other
 // writers) and closes it again. False when the file cannot be written.
 bool appendToFile(const std::string& path, const std::string& text);
+// Writes `text` to the standard error stream with as few write calls as the
+// system allows (one for a short text), so that the messages of concurrent
+// writers do not interleave. False when it cannot be written.
+bool writeStandardError(const std::string& text);
+
+// Sets the process environment variable `name` to `value`, replacing an
+// earlier value. Not safe while other threads read the environment. False
+// when the variable cannot be set.
+bool setEnvironmentVariable(const std::string& name, const std::string& value);
 
 // ---- host information
 

@@ -38,7 +38,9 @@ class QSK_KERNEL_API ComponentHost {
 
   // REQUIRES: no other ComponentHost exists in the process.
   ComponentHost();
-  // Unloads the component, then stops being the kernel access.
+  // Lets go of the component and of every factory published with the host,
+  // then stops being the kernel access. While objects of a factory are
+  // alive, the library and the factories are leaked instead of unloaded.
   ~ComponentHost();
   ComponentHost(const ComponentHost&) = delete;
   ComponentHost& operator=(const ComponentHost&) = delete;

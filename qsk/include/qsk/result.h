@@ -51,7 +51,13 @@ class QSK_KERNEL_API QSKResult_22_9 {
   std::string toString(std::int32_t language, std::int32_t withCode) const;
 
   // Reference counting of the shared data block, for holders that keep the
-  // block without a QSKResult_22_9 object. Both do nothing without data.
+  // block without a QSKResult_22_9 object of their own. addDataReference adds
+  // a reference; releaseDataReference drops one, and when that was the last,
+  // frees the block and leaves this result without data (tableId() and code()
+  // then answer as for a plain success; the status stays). Each
+  // releaseDataReference balances an addDataReference, or, called once
+  // without one, gives up this result's own reference: REQUIRES then that no
+  // copy shares the block. Both do nothing without data.
   void addDataReference() const noexcept;
   void releaseDataReference() noexcept;
 

@@ -106,6 +106,12 @@ class QSKSmartPointer : public QSKIService {
     pointer.interface_ = view;
     return pointer;
   }
+  // Holds a view of I that is known to be one (adds a reference); null gives
+  // an empty pointer.
+  static QSKSmartPointer wrap(I* view) {
+    if (view != nullptr) view->addReference();
+    return adopt(view);
+  }
 
   // Empties the handle; the caller takes over its reference.
   I* detach() noexcept {
@@ -115,6 +121,8 @@ class QSKSmartPointer : public QSKIService {
 
   I* get() const { return interface_ == nullptr ? nullptr : typed_; }
   I* operator->() const { return get(); }
+  // REQUIRES: !isNull().
+  I& operator*() const { return *get(); }
 
   // Gives this pointer an information block naming another interface, whose
   // name and identifier narrowing then uses.

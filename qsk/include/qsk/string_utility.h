@@ -18,7 +18,8 @@ class QSK_KERNEL_API BaseStringUtility {
   // `utf8` true gives UTF-8; false gives Latin-1 with "?" for characters
   // outside it. Unpaired surrogates become U+FFFD.
   std::string stringFromUString(const icu::UnicodeString& text, bool utf8) const;
-  // Reads UTF-8; each byte that is not part of valid UTF-8 becomes U+FFFD.
+  // Reads UTF-8; each ill-formed sequence (each maximal part of one that
+  // could start a valid character) becomes U+FFFD.
   icu::UnicodeString ustringFromString(std::string_view text) const;
   // Removes leading and trailing blanks, tabs, line ends, form feeds and
   // vertical tabs in place.

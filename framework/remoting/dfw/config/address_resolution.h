@@ -3,10 +3,9 @@
 // thread.
 #pragma once
 
+#include <boost/asio/ip/address.hpp>
 #include <cstdint>
 #include <string>
-
-#include <boost/asio/ip/address.hpp>
 
 #include "framework/remoting/dfw/generated/dfwconfigreader_types.h"
 
@@ -17,13 +16,19 @@ const boost::asio::ip::address& ipv4_loop_back();
 const boost::asio::ip::address& ipv6_loop_back();
 
 // Makes both hosts of `record` numeric addresses of `version` (1 IPv4, 2 IPv6)
-// and sets its ipVersion; false when the record cannot be used (it may then
-// be partly changed).
+// and sets its ipVersion (4 or 6). Host names are resolved, loop-back
+// addresses become the loop-back address of `version` (in canonical text),
+// other numeric addresses keep their text; when the second host is a name,
+// hostName gets it as written. False when the record cannot be used (a name
+// that does not resolve to `version`, an address of another family, version
+// 0); the record may then be partly changed. Never raises a resolver error.
 bool resolve_sd_addresses(SDAddrInfo& record, std::int32_t version);
-// Resolves `host` by name; on success `host` is the text of the first
-// address of `version` and `address` that address.
-bool resolve_host_name(std::string& host, std::int32_t version,
-                       boost::asio::ip::address& address);
+// Resolves the name `host` with the system resolver (either family, TCP).
+// On success `host` is the text of the first answer of `version` and
+// `address` that answer. False, with both unchanged, when the name does not
+// resolve, has no answer of `version` or holds a NUL; resolver errors are
+// caught here.
+bool resolve_host_name(std::string& host, std::int32_t version, boost::asio::ip::address& address);
 // The loop-back address of `version` for a loop-back address of the other
 // version; any other address unchanged.
 boost::asio::ip::address map_loop_back(const boost::asio::ip::address& address,

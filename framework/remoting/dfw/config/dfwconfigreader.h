@@ -7,11 +7,11 @@
 // kernel library, the narrowing or the framework services pass to the caller.
 #pragma once
 
+#include <unicode/unistr.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
-
-#include <unicode/unistr.h>
 
 #include "framework/remoting/dfw/config/rsm_group.h"
 #include "framework/remoting/dfw/generated/dfwconfigreader_base.h"
@@ -22,11 +22,11 @@ namespace QSK::Framework::Remoting {
 // The codes of the message table "DfwConfigReaderErrors".
 enum DfwConfigReaderError : std::int32_t {
   kInitializationFailed = 100,
-  kFileNotFound = 102,      // file name as resolved
-  kNotExecutionType = 105,  // file, group
-  kMisplacedGroup = 106,    // file, group, parent (or parent, grandparent)
-  kNoRsmGroup = 107,        // file
-  kRsmErrors = 108,         // error count, file
+  kFileNotFound = 102,        // file name as resolved
+  kNotExecutionType = 105,    // file, group
+  kMisplacedGroup = 106,      // file, group, parent (or parent, grandparent)
+  kNoRsmGroup = 107,          // file
+  kRsmErrors = 108,           // error count, file
   kDscNotTwoAddresses = 110,  // path, value
   kDscBadAddress = 111,       // path, value
   kDscUnresolvable = 112,     // path, record text
@@ -52,7 +52,8 @@ class DfwConfigReader : public generated::DfwConfigReaderBase {
   friend struct DfwConfigReaderTestAccess;
 
   // Connects to the message dispatcher and loads the message table once; a
-  // failure (code 100) is retried at the next call. Catches every exception.
+  // failure (code 100) is retried at the next call. Returns a copy of the
+  // stored outcome. Catches every exception.
   QSKResult_22_9 initialize();
   // A result of `code` under `table_id` with the texts up to the first empty one.
   static QSKResult_22_9 make_result(std::uint32_t table_id, std::int32_t code, std::string text1,
@@ -62,27 +63,33 @@ class DfwConfigReader : public generated::DfwConfigReaderBase {
                        std::string text3 = {}, std::string text4 = {}) const;
 
   // The common road. On status 0 `configuration` holds the loaded
-  // configuration and `names` its entry names; 113: no file specified.
+  // configuration, `names` its entry names (appended) and `file_name` the
+  // absolute path of the file; 113: no file specified. On a failure
+  // `configuration` may be filled already and `file_name` may hold the name
+  // taken from the environment or the default. Callers end every path with
+  // release_configuration.
   QSKResult_22_9 read_config_file(icu::UnicodeString& file_name,
                                   QSKSmartPointer<QSKIConfigurationInterface>& configuration,
-                                  QSKSequence<icu::UnicodeString>& names,
-                                  std::string config_name, std::string environment_key,
-                                  icu::UnicodeString default_file);
+                                  QSKSequence<icu::UnicodeString>& names, std::string config_name,
+                                  std::string environment_key, icu::UnicodeString default_file);
   // Turns the caller's name (else the environment entry, else the default)
-  // into the absolute path of an existing file.
+  // into the absolute path of an existing file, in `file_name`; 113 when no
+  // source names a file, 102 (with the name as resolved) when it is missing.
   QSKResult_22_9 set_remoting_file(icu::UnicodeString& file_name,
                                    const std::string& environment_key,
                                    const icu::UnicodeString& default_file);
-  // Drops the configuration of the current load and lets go of the manager.
+  // Drops the configuration of the current load and lets go of the manager
+  // (when one is held); always empties config_name.
   void release_configuration();
 
   // RSM (rsm_reader.cpp).
   QSKResult_22_9 add_variable(const std::string& name, const std::string& value,
                               RSMServiceTable& table);
   void print_rsm();
-  // NCC (ncc_reader.cpp).
-  void init_node_class(NodeClassInfo& record, std::int32_t max_processes,
-                       const std::string& name);
+  // NCC (ncc_reader.cpp). Fills every field of `record`: the name, the
+  // limit, zero counts and the default description.
+  void init_node_class(NodeClassInfo& record, std::int32_t max_processes, const std::string& name);
+  // Writes the dump block of `record` under the name `name` to standard output.
   void print_node_class(const std::string& name, const NodeClassInfo& record);
 
   QSKResult_22_9 init_result;

@@ -19,6 +19,11 @@ namespace QSK::Framework::Remoting {
 
 struct RSMVariable;
 
+// The name of the root group that read_rsm makes.
+inline constexpr const char* kRsmRootGroupName = "_root_";
+
+// One node of the tree. A group owns its children and its variables; the
+// reader object owns the root. Not thread-safe.
 struct RSMGroup {
   RSMGroup* parent = nullptr;  // none for the root
   std::string full_name;       // nothing fills it
@@ -30,8 +35,9 @@ struct RSMGroup {
   std::vector<std::unique_ptr<RSMVariable>> variables;        // the "services" variables
 };
 
+// One value of one entry.
 struct RSMVariable {
-  RSMGroup* group = nullptr;
+  RSMGroup* group = nullptr;  // set when attached
   std::string full_name;
   std::string name;
   std::string value;
@@ -43,35 +49,58 @@ using RSMServiceTable = std::map<std::string, ServiceAttributes>;
 
 // Builds a result of the reader's message table from a code and up to four
 // texts (the first empty text ends the list).
-using ResultFacility = std::function<QSKResult_22_9(std::int32_t code, const std::string&,
-                                                    const std::string&, const std::string&,
-                                                    const std::string&)>;
+using ResultFacility =
+    std::function<QSKResult_22_9(std::int32_t code, const std::string&, const std::string&,
+                                 const std::string&, const std::string&)>;
 
-// Places `variable` below `group` along `components` (from `first` on),
-// making missing groups.
-void insert_variable(RSMGroup& group, const QSKSequence<std::string>& components,
-                     std::size_t first, std::unique_ptr<RSMVariable> variable,
+// Entry placement. None of these fail; they use no framework service beyond
+// the kernel library's text helpers. The caller owns the tree and the table.
+
+// Places one value of the entry `entry_name` in the tree below `root`: the
+// components before the last name the groups (made when missing), the last
+// one names the variable. A name without any "." attaches its variable to
+// `root` itself; empty components (a doubled or trailing ".") are groups or
+// variables with an empty name. Neither case fails: a group without a parent
+// or grandparent counts as one with an empty name, so no placement rule fires
+// for it, and a "services" variable attached to the root enters the table
+// with empty attributes.
+void add_entry_value(RSMGroup& root, const std::string& entry_name, const std::string& value,
                      RSMServiceTable& table);
-// Makes the child `name` of `group` and returns it.
+// Places `variable` below `group` along `components` (from `first` on),
+// making missing groups, and attaches it there.
+void insert_variable(RSMGroup& group, const QSKSequence<std::string>& components, std::size_t first,
+                     std::unique_ptr<RSMVariable> variable, RSMServiceTable& table);
+// Makes the child `name` of `group` and returns it; an existing child of that
+// name is returned unchanged.
 RSMGroup& add_child_group(RSMGroup& group, const std::string& name);
 // Attaches `variable` to `group`: a "services" variable stays and sets its
-// value's table entry; any other is dropped after its effect on the group.
+// value's table entry (overwriting an earlier one); any other is dropped after
+// its effect on the group.
 void attach_variable(RSMGroup& group, std::unique_ptr<RSMVariable> variable,
                      RSMServiceTable& table);
-// Applies the placement rules to the variable's group; true for "services".
+// Applies the placement rules to the variable's group; true for "services",
+// whose attributes then hold the group's execution type, family and node
+// class. REQUIRES: variable.group is set.
 bool resolve_service_attributes(RSMVariable& variable);
+// The child named exactly `name`, or null.
 const RSMGroup* find_child_group(const RSMGroup& group, const std::string& name);
+// True for "local", "localunique", "remote", "remoteunique" and "client".
 bool is_execution_type(std::string_view text);
-// The structural check below "RSM": adds errors 105 and 106 to `errors`
-// and counts them in `error_count`.
+// The structural check, called on the group "RSM": appends errors 105 and 106
+// (built by `make_result`) to `errors` in depth-first order and adds their
+// number to `error_count`. Never stops early.
 void validate_group(const RSMGroup& group, const ResultFacility& make_result,
                     const std::string& file_name, std::int32_t& error_count,
                     std::vector<QSKResult_22_9>& errors);
 
+// The dumps, written to standard output without a trace-line prefix.
+// dump_variable also emits the "UT" trace line of service_attribute_to_string.
 void dump_group(const RSMGroup& group, int level);
 void dump_variable(const RSMVariable& variable, int level);
 void print_service(const std::string& name, const ServiceAttributes& attributes);
+// True when `text` holds "*" or "?".
 bool has_wildcard(std::string_view text);
+// Two blanks per level; nothing for a level of 0 or below.
 void print_indent(int level);
 
 }  // namespace QSK::Framework::Remoting

@@ -16,8 +16,8 @@ namespace QSK::Framework::Remoting::generated {
 // The object's primary view.
 class QSKIDfwConfigReaderServiceAccess : public QSKIServiceAccess {
  public:
-  static constexpr QSKUUID kInterfaceId{{0xF3, 0x36, 0x6E, 0x96, 0x37, 0x30, 0xDF, 0x1D, 0xD8,
-                                         0xCB, 0x60, 0x41, 0xE5, 0xD8, 0xFF, 0xA7}};
+  static constexpr QSKUUID kInterfaceId{{0xF3, 0x36, 0x6E, 0x96, 0x37, 0x30, 0xDF, 0x1D, 0xD8, 0xCB,
+                                         0x60, 0x41, 0xE5, 0xD8, 0xFF, 0xA7}};
   static constexpr const char* kInterfaceName =
       "QSK.Framework.Remoting.QSKIDfwConfigReaderServiceAccess";
 

@@ -21,8 +21,8 @@ inline constexpr const char* kDfwConfigReaderServiceName = "QSK.Framework.Remoti
 // serialised by the caller.
 class QSKIDfwConfigReaderInterface : public QSKIServiceInterface {
  public:
-  static constexpr QSKUUID kInterfaceId{{0x5E, 0x30, 0xA8, 0x34, 0x87, 0x81, 0x39, 0xB8, 0x5B,
-                                         0xA9, 0xF4, 0x4A, 0xC1, 0xBD, 0x1B, 0x93}};
+  static constexpr QSKUUID kInterfaceId{{0x5E, 0x30, 0xA8, 0x34, 0x87, 0x81, 0x39, 0xB8, 0x5B, 0xA9,
+                                         0xF4, 0x4A, 0xC1, 0xBD, 0x1B, 0x93}};
   static constexpr const char* kInterfaceName = "QSK.Framework.Remoting.QSKIDfwConfigReader";
 
   // Services by execution type, family and node class ("RemotingSMConfigFile").

@@ -1,0 +1,218 @@
+// The common road of every read: initialise, locate the file, have the
+// configuration manager load it and list its entries; and the release step.
+#include <cstdint>
+#include <string_view>
+
+#include "framework/remoting/dfw/common/trace.h"
+#include "framework/remoting/dfw/config/dfwconfigreader.h"
+#include "qsk/environment.h"
+#include "qsk/services/system_utils.h"
+#include "qsk/smart_pointer.h"
+#include "qsk/string_utility.h"
+
+namespace QSK::Framework::Remoting {
+
+namespace {
+
+using QSK::Util::SystemUtils::QSKIFileUtilsInterface;
+using QSK::Util::SystemUtils::QSKIPathUtilsInterface;
+
+constexpr const char* kSystemUtilsService = "QSK.Util.SystemUtils";
+constexpr const char* kConfigurationManagerService = "QSK.Framework.ConfigurationManager";
+constexpr const char* kResourceKey = "Resource";
+
+// The arguments that loadFromFile receives besides path and name.
+constexpr std::int32_t kLoadFlags = 0;
+constexpr std::int32_t kLoadSyntax = 2;
+constexpr std::int32_t kExpectedEntries = 5000;
+
+const QSK::StringUtility::BaseStringUtility& strings() {
+  return QSK::StringUtility::baseStringUtilityInstance_22_9();
+}
+
+std::string text_of(const icu::UnicodeString& text) {
+  return strings().stringFromUString(text, true);
+}
+
+// Whether the file utilities report something at `path`. Only the directory
+// search (`strict`) also requires the test itself to have succeeded.
+bool file_exists(const QSKSmartPointer<QSKIFileUtilsInterface>& files,
+                 const icu::UnicodeString& path, bool strict) {
+  bool exists = false;
+  const QSKResult_22_9 status = files->fileExists(path, exists);
+  return exists && (!strict || status.ok());
+}
+
+// "<words>config_name[<name>], remoting_file[<file>, rstat[<result>]": the
+// file bracket stays open, as the log readers know it.
+std::string load_trace(std::string_view words, const std::string& config_name,
+                       const std::string& file_text, const QSKResult_22_9& result) {
+  std::string text(words);
+  text.append("config_name[").append(config_name).append("], remoting_file[").append(file_text);
+  text.append(", rstat[").append(result.toString(0, 1)).append("]");
+  return text;
+}
+
+// "remoting_file[<file>]<search>, rstat[<result>]"; `search` tells the
+// outcome of the directory search, when it ran.
+std::string locate_trace(const std::string& file_text, std::string_view search,
+                         const std::string& abs_path, const QSKResult_22_9& result) {
+  std::string text("remoting_file[");
+  text.append(file_text).append("]");
+  if (!search.empty())
+    text.append(", ").append(search).append(", abs_path[").append(abs_path).append("]");
+  text.append(", rstat[").append(result.toString(0, 1)).append("]");
+  return text;
+}
+
+}  // namespace
+
+QSKResult_22_9 DfwConfigReader::read_config_file(
+    icu::UnicodeString& file_name, QSKSmartPointer<QSKIConfigurationInterface>& configuration,
+    QSKSequence<icu::UnicodeString>& names, std::string config_name, std::string environment_key,
+    icu::UnicodeString default_file) {
+  QSKResult_22_9 result = initialize();
+  if (!result.ok()) {
+    DFW_TRACE(trace_category::cr, "failed to initialize, config_name[" << config_name << "], rstat["
+                                                                       << result.toString(0, 1)
+                                                                       << "]");
+    return result;
+  }
+  this->config_name = std::move(config_name);
+  config_manager.release();
+
+  result = set_remoting_file(file_name, environment_key, default_file);
+  if (!result.ok()) {
+    DFW_TRACE(trace_category::cr, load_trace("set_remoting_file failed, ", this->config_name,
+                                             remoting_file_text, result));
+    return result;
+  }
+  remoting_file = file_name;
+  remoting_file_text = text_of(remoting_file);
+
+  {
+    QSKIService handle = serviceAccess()->getService(kConfigurationManagerService, result);
+    config_manager.assignInterface(handle.getRaw());
+  }
+  if (!result.ok()) {
+    config_manager.release();
+    DFW_TRACE(trace_category::cr,
+              load_trace("getService(QSK.Framework.ConfigurationManager) failed, ",
+                         this->config_name, remoting_file_text, result));
+    return result;
+  }
+
+  const icu::UnicodeString name = strings().ustringFromString(this->config_name);
+  // A configuration left registered by an earlier load goes first; a name
+  // that is not registered is no error.
+  config_manager->dropConfiguration(name);
+  // getConfiguration requires an empty pointer and would overwrite a held one.
+  configuration.release();
+  result = config_manager->getConfiguration(name, configuration);
+  if (!result.ok()) {
+    DFW_TRACE(trace_category::cr, load_trace("getConfiguration failed, ", this->config_name,
+                                             remoting_file_text, result));
+    return result;
+  }
+
+  std::uint64_t generation = 0;  // never read
+  result = configuration->loadFromFile(remoting_file, name, kLoadFlags, kLoadSyntax, generation,
+                                       kExpectedEntries);
+  if (!result.ok()) {
+    DFW_TRACE(trace_category::cr,
+              load_trace("loadFromFile failed, ", this->config_name, remoting_file_text, result));
+    return result;
+  }
+
+  result = configuration->getNames(icu::UnicodeString(), names);
+  DFW_TRACE(trace_category::cr, load_trace("", this->config_name, remoting_file_text, result));
+  return result;
+}
+
+QSKResult_22_9 DfwConfigReader::set_remoting_file(icu::UnicodeString& file_name,
+                                                  const std::string& environment_key,
+                                                  const icu::UnicodeString& default_file) {
+  remoting_file_text = text_of(file_name);
+  QSKResult_22_9 result;
+  DFW_TRACE(trace_category::cr, locate_trace(remoting_file_text, {}, {}, result));
+
+  QSKIService handle = serviceAccess()->getService(kSystemUtilsService, result);
+  if (!result.ok()) {
+    handle.release();
+    DFW_TRACE(trace_category::cr, locate_trace(remoting_file_text, {}, {}, result));
+    return result;
+  }
+  QSKSmartPointer<QSKIFileUtilsInterface> files = narrow<QSKIFileUtilsInterface>(handle);
+  QSKSmartPointer<QSKIPathUtilsInterface> paths = narrow<QSKIPathUtilsInterface>(handle);
+
+  if (file_name.isEmpty()) {
+    file_name = strings().ustringFromString(getQSKEnvValue_22_9(environment_key));
+    if (file_name.isEmpty()) {
+      if (default_file.isEmpty()) {
+        result = error(kNoFileSpecified);
+        DFW_TRACE(trace_category::cr, locate_trace(remoting_file_text, {}, {}, result));
+        return result;
+      }
+      file_name = default_file;
+      remoting_file_text = text_of(file_name);
+    } else {
+      // An environment name is tried where it stands, never in the
+      // resource directories.
+      remoting_file_text = text_of(file_name);
+      if (!file_exists(files, paths->getAbsolutePath(file_name), false)) {
+        result = error(kFileNotFound, remoting_file_text);
+        DFW_TRACE(trace_category::cr, locate_trace(remoting_file_text, {}, {}, result));
+        return result;
+      }
+    }
+  }
+
+  if (paths->isAbsolutePath(file_name)) {
+    if (!file_exists(files, file_name, false)) result = error(kFileNotFound, remoting_file_text);
+    DFW_TRACE(trace_category::cr, locate_trace(remoting_file_text, {}, {}, result));
+    return result;
+  }
+
+  const icu::UnicodeString absolute = paths->getAbsolutePath(file_name);
+  const std::string abs_path = text_of(absolute);
+  if (file_exists(files, absolute, false)) {
+    file_name = absolute;
+    remoting_file_text = abs_path;
+    DFW_TRACE(trace_category::cr, locate_trace(remoting_file_text, "found", abs_path, result));
+    return result;
+  }
+
+  const QSKSequence<std::string> directories = getQSKEnv_22_9(kResourceKey);
+  QSKSequence<icu::UnicodeString> pieces;
+  pieces.append(icu::UnicodeString());
+  pieces.append(file_name);
+  const icu::UnicodeString separator(u"/");
+  icu::UnicodeString candidate;
+  bool found = false;
+  for (const std::string& directory : directories) {
+    pieces.mutableAt(0) = strings().ustringFromString(directory);
+    candidate = strings().join(pieces, separator);
+    found = file_exists(files, candidate, true);
+    if (found) break;
+  }
+  if (!found) {
+    result = error(kFileNotFound, remoting_file_text);
+    DFW_TRACE(trace_category::cr, locate_trace(remoting_file_text, "not found", abs_path, result));
+    return result;
+  }
+  file_name = paths->getAbsolutePath(candidate);
+  remoting_file_text = text_of(file_name);
+  // The trace shows the working-directory form tried first, not the candidate.
+  DFW_TRACE(trace_category::cr, locate_trace(remoting_file_text, "found", abs_path, result));
+  return result;
+}
+
+void DfwConfigReader::release_configuration() {
+  if (!config_manager.isNull()) {
+    config_manager->dropConfiguration(strings().ustringFromString(config_name));
+    config_manager.release();
+  }
+  config_name.clear();
+}
+
+}  // namespace QSK::Framework::Remoting

@@ -1,0 +1,77 @@
+// read_sdc: the RK-server path variables of the SDC file.
+
+#include <unicode/unistr.h>
+
+#include <string>
+#include <utility>
+
+#include "framework/remoting/dfw/common/dfw_util.h"
+#include "framework/remoting/dfw/common/trace.h"
+#include "framework/remoting/dfw/config/dfwconfigreader.h"
+#include "framework/remoting/dfw/config/record_dump.h"
+#include "qsk/services/system_utils.h"
+#include "qsk/smart_pointer.h"
+#include "qsk/string_utility.h"
+
+namespace QSK::Framework::Remoting {
+
+namespace {
+
+constexpr const char* kSystemUtilsService = "QSK.Util.SystemUtils";
+
+void append_rk_path_text(std::string& text, const RKPathInfo& record) {
+  text += "[ ";
+  text += record.variable;
+  text += " ]-->[ ";
+  text += record.value;
+  text += " ]";
+}
+
+std::string sdc_dump(const QSKSequence<RKPathInfo>& records) {
+  return record_dump("======(SDC: RKServer path info)==================\n", records,
+                     append_rk_path_text);
+}
+
+}  // namespace
+
+QSKResult_22_9 DfwConfigReader::read_sdc(icu::UnicodeString& fileName,
+                                         QSKSequence<RKPathInfo>& records) {
+  QSKSmartPointer<QSKIConfigurationInterface> configuration;
+  QSKSequence<icu::UnicodeString> names;
+  QSKResult_22_9 loaded = read_config_file(fileName, configuration, names, get_platform_name(),
+                                           "RemotingSDConfigFile", icu::UnicodeString(u"SDC.xml"));
+  if (!loaded.ok()) {
+    release_configuration();
+    return loaded;
+  }
+
+  // The path utilities are held through the read, though none of their
+  // operations is called; a refusal leaves the configuration registered
+  // until the next load drops it.
+  QSKResult_22_9 requested;
+  QSKIService system_utils = serviceAccess()->getService(kSystemUtilsService, requested);
+  if (!requested.ok()) return requested;
+  QSKSmartPointer<QSK::Util::SystemUtils::QSKIPathUtilsInterface> path_utils =
+      narrow<QSK::Util::SystemUtils::QSKIPathUtilsInterface>(system_utils);
+
+  const auto& strings = QSK::StringUtility::baseStringUtilityInstance_22_9();
+  for (const icu::UnicodeString& name : names) {
+    std::string variable = strings.stringFromUString(name, true);
+    icu::UnicodeString value;
+    // A failed lookup leaves the value empty, which is what the record gets.
+    configuration->getString(name, true, value);
+    value.trim();
+    std::string value_text = strings.stringFromUString(value, true);
+    DFW_TRACE(trace_category::cr, "variable[" << variable << "]=value[" << value_text << "]");
+    records.append(RKPathInfo{std::move(variable), std::move(value_text)});
+  }
+  system_utils.release();
+  path_utils.release();
+  configuration.release();
+
+  DFW_TRACE(trace_category::sr, sdc_dump(records));
+  release_configuration();
+  return QSKResult_22_9();
+}
+
+}  // namespace QSK::Framework::Remoting

@@ -1,0 +1,103 @@
+#include "qsk/string_utility.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+const QSK::StringUtility::BaseStringUtility& util() {
+  return QSK::StringUtility::baseStringUtilityInstance_22_9();
+}
+
+std::vector<std::string> toVector(const QSKSequence<std::string>& pieces) {
+  return std::vector<std::string>(pieces.begin(), pieces.end());
+}
+
+TEST(StringUtility, Split) {
+  using V = std::vector<std::string>;
+  static const struct {
+    const char* name;
+    const char* text;
+    const char* delimiter;
+    std::int32_t limit;
+    bool skipEmpty;
+    V pieces;
+  } cases[] = {
+      {"plain", "a,b,,c", ",", -1, false, V{"a", "b", "", "c"}},
+      {"skip empty", ",a,b,,c,", ",", -1, true, V{"a", "b", "c"}},
+      {"edges kept", ",a,", ",", -1, false, V{"", "a", ""}},
+      {"no delimiter in text", "abc", ",", -1, false, V{"abc"}},
+      {"empty text", "", ",", -1, false, V{}},
+      {"only delimiters skipped", ",,", ",", -1, true, V{}},
+      {"empty delimiter", "a,b", "", -1, false, V{"a,b"}},
+      {"long delimiter", "a::b:c::", "::", -1, false, V{"a", "b:c", ""}},
+      {"limit keeps rest", "a,b,c,d", ",", 2, false, V{"a", "b,c,d"}},
+      {"limit one", "a,b", ",", 1, false, V{"a,b"}},
+      {"limit counts kept pieces", ",a,,b,c", ",", 2, true, V{"a", ",b,c"}},
+      {"limit above count", "a,b", ",", 5, false, V{"a", "b"}},
+      {"limit zero is none", "a,b", ",", 0, false, V{"a", "b"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(toVector(util().split(c.text, c.delimiter, c.limit, c.skipEmpty)), c.pieces)
+        << c.name;
+  }
+}
+
+TEST(StringUtility, Strip) {
+  static const struct {
+    const char* name;
+    const char* text;
+    const char* stripped;
+  } cases[] = {
+      {"both ends", " \t\r\n\f\vab c\v\f\n\r\t ", "ab c"},
+      {"nothing to do", "abc", "abc"},
+      {"all blank", " \t\n", ""},
+      {"empty", "", ""},
+      {"inner kept", "a \t b", "a \t b"},
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text;
+    util().strip(text);
+    EXPECT_EQ(text, c.stripped) << c.name;
+  }
+}
+
+TEST(StringUtility, Join) {
+  QSKSequence<icu::UnicodeString> pieces;
+  EXPECT_EQ(util().join(pieces, ", "), icu::UnicodeString());
+  pieces.append("a");
+  EXPECT_EQ(util().join(pieces, ", "), icu::UnicodeString("a"));
+  pieces.append("");
+  pieces.append("c");
+  EXPECT_EQ(util().join(pieces, ", "), icu::UnicodeString("a, , c"));
+}
+
+TEST(StringUtility, Conversions) {
+  const icu::UnicodeString text = icu::UnicodeString::fromUTF8("Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC");
+  EXPECT_EQ(util().stringFromUString(text, true), "Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC");
+  EXPECT_EQ(util().stringFromUString(text, false), "Gr\xFC\xDF\x65 ?");
+  EXPECT_EQ(util().ustringFromString("Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC"), text);
+
+  icu::UnicodeString lone;
+  lone.append(static_cast<UChar>(0xD800)).append(static_cast<UChar>('x'));
+  EXPECT_EQ(util().stringFromUString(lone, true), "\xEF\xBF\xBDx");
+  EXPECT_EQ(util().stringFromUString(lone, false), "?x");
+
+  const icu::UnicodeString bad = util().ustringFromString("a\xFF" "b\xC3");
+  ASSERT_EQ(bad.length(), 4);
+  EXPECT_EQ(bad.charAt(1), 0xFFFD);
+  EXPECT_EQ(bad.charAt(3), 0xFFFD);
+  EXPECT_EQ(util().ustringFromString(std::string_view("a\0b", 3)).length(), 3);
+}
+
+TEST(StringUtility, Numbers) {
+  EXPECT_EQ(util().stringFromInt32(-42, false), "-42");
+  EXPECT_EQ(util().stringFromInt32(0, true), "0");
+  EXPECT_EQ(util().stringFromInt32(255, true), "ff");
+  EXPECT_EQ(util().stringFromInt32(-1, true), "ffffffff");
+  EXPECT_EQ(util().stringFromInt64(INT64_MIN, false), "-9223372036854775808");
+  EXPECT_EQ(util().stringFromInt64(0x1234567890ABCDEF, true), "1234567890abcdef");
+}
+
+}  // namespace

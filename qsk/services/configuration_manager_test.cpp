@@ -1,0 +1,91 @@
+// The configuration manager's registry.
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "configuration_object.h"
+#include "qsk/services/configuration.h"
+#include "services_test_fixture.h"
+
+namespace QSK::Services::detail {
+namespace {
+
+using QSK::Framework::QSKIConfigurationInterface;
+using QSK::Framework::QSKIConfigurationManagerInterface;
+
+class ConfigurationManagerTest : public ServicesTest {
+ protected:
+  void SetUp() override {
+    ServicesTest::SetUp();
+    manager_ = service<QSKIConfigurationManagerInterface>("QSK.Framework.ConfigurationManager");
+    ASSERT_NE(manager_.get(), nullptr);
+  }
+
+  QSKSmartPointer<QSKIConfigurationInterface> get(const std::string& name) {
+    QSKSmartPointer<QSKIConfigurationInterface> configuration;
+    EXPECT_TRUE(manager_->getConfiguration(u(name), configuration).ok()) << name;
+    return configuration;
+  }
+
+  std::size_t entryCount(QSKIConfigurationInterface& configuration) {
+    QSKSequence<icu::UnicodeString> names;
+    configuration.getNames(icu::UnicodeString(), names);
+    return names.length();
+  }
+
+  QSKSmartPointer<QSKIConfigurationManagerInterface> manager_;
+};
+
+TEST_F(ConfigurationManagerTest, RegistersOneConfigurationPerName) {
+  auto first = get("RSM");
+  auto again = get("RSM");
+  auto other = get("DSC");
+  EXPECT_EQ(first.get(), again.get());
+  EXPECT_NE(first.get(), other.get());
+  EXPECT_EQ(entryCount(*first), 0u) << "a new configuration is empty";
+}
+
+TEST_F(ConfigurationManagerTest, DroppedConfigurationsStayWithTheirHolders) {
+  auto held = get("RSM");
+  std::uint64_t generation = 0;
+  ASSERT_TRUE(held->loadFromFile(u(dir_.write("RSM.xml", "<c><a>1</a></c>")), u("RSM"), 0, 2,
+                                 generation, 0)
+                  .ok());
+  EXPECT_TRUE(manager_->dropConfiguration(u("RSM")).ok());
+  EXPECT_EQ(entryCount(*held), 1u) << "the holder keeps the loaded object";
+
+  auto fresh = get("RSM");
+  EXPECT_NE(fresh.get(), held.get());
+  EXPECT_EQ(entryCount(*fresh), 0u);
+
+  const QSKResult_22_9 unknown = manager_->dropConfiguration(u("NCC"));
+  EXPECT_EQ(unknown.status(), kNotRegistered);
+  EXPECT_EQ(unknown.toString(0, 0), "no configuration \"NCC\" is registered");
+}
+
+TEST_F(ConfigurationManagerTest, ServiceRequestsShareOneManager) {
+  auto second = service<QSKIConfigurationManagerInterface>("QSK.Framework.ConfigurationManager");
+  auto first = get("SDC");
+  QSKSmartPointer<QSKIConfigurationInterface> through;
+  ASSERT_TRUE(second->getConfiguration(u("SDC"), through).ok());
+  EXPECT_EQ(first.get(), through.get());
+}
+
+TEST_F(ConfigurationManagerTest, RegistryIsSafeAcrossThreads) {
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([this, t] {
+      const icu::UnicodeString name = u("C" + std::to_string(t % 2));
+      for (int i = 0; i < 500; ++i) {
+        QSKSmartPointer<QSKIConfigurationInterface> configuration;
+        manager_->getConfiguration(name, configuration);
+        EXPECT_NE(configuration.get(), nullptr);
+        manager_->dropConfiguration(name);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+}
+
+}  // namespace
+}  // namespace QSK::Services::detail

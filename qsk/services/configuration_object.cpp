@@ -1,0 +1,200 @@
+#include "configuration_object.h"
+
+#include <charconv>
+#include <string_view>
+#include <utility>
+
+#include "configuration_content.h"
+#include "platform/platform.h"
+#include "qsk/environment.h"
+#include "qsk/message_tables.h"
+#include "qsk/string_utility.h"
+#include "service_support.h"
+#include "xml_configuration.h"
+
+namespace QSK::Services::detail {
+namespace {
+
+using QSK::Framework::QSKIConfigurationInterface;
+
+// The value of loadFromFile's `syntax` that names the XML syntax.
+constexpr std::int32_t kXmlSyntax = 2;
+
+const QSK::StringUtility::BaseStringUtility& strings() {
+  return QSK::StringUtility::baseStringUtilityInstance_22_9();
+}
+
+std::string utf8(const icu::UnicodeString& text) { return strings().stringFromUString(text, true); }
+
+// The size limit for a load now: the framework environment's, when it gives
+// a decimal byte count, else `configured`.
+std::uint64_t effectiveLimit(std::uint64_t configured) {
+  const std::string text = getQSKEnvValue_22_9(kMaxFileBytesKey);
+  std::uint64_t limit = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, status] = std::from_chars(text.data(), end, limit);
+  return text.empty() || status != std::errc() || stop != end ? configured : limit;
+}
+
+class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
+ public:
+  Configuration(std::string name, std::shared_ptr<ConfigurationSettings> settings)
+      : ServiceObject("QSK.Framework.ConfigurationManager:Configuration"),
+        name_(std::move(name)),
+        settings_(std::move(settings)) {}
+
+  QSKResult_22_9 getInt64(const icu::UnicodeString& name, std::int64_t& value) override {
+    value = 0;
+    const std::string key = utf8(name);
+    QSKResult_22_9 missing;
+    const ConfigurationContent::Entry* entry = lookup(key, missing);
+    if (entry == nullptr) return missing;
+    if (entry->valueCount == 0) return failure(configurationTable(), kNoValue, {excerpt(key), name_});
+    const std::string_view text = content_.firstValue(*entry);
+    if (parseInteger(text, value) != IntegerText::kValid) {
+      value = 0;
+      return failure(configurationTable(), kNotInteger, {excerpt(key), name_, excerpt(text)});
+    }
+    return QSKResult_22_9();
+  }
+
+  QSKResult_22_9 getString(const icu::UnicodeString& name, bool expectSingle,
+                           icu::UnicodeString& value) override {
+    value.remove();
+    const std::string key = utf8(name);
+    QSKResult_22_9 missing;
+    const ConfigurationContent::Entry* entry = lookup(key, missing);
+    if (entry == nullptr) return missing;
+    value = strings().ustringFromString(content_.firstValue(*entry));
+    if (expectSingle && entry->valueCount > 1) {
+      return failure(configurationTable(), kNotSingle,
+                     {excerpt(key), name_, std::to_string(entry->valueCount)});
+    }
+    return QSKResult_22_9();
+  }
+
+  QSKResult_22_9 getStringList(const icu::UnicodeString& name, bool expectList,
+                               QSKSequence<icu::UnicodeString>& values) override {
+    const std::string key = utf8(name);
+    QSKResult_22_9 missing;
+    const ConfigurationContent::Entry* entry = lookup(key, missing);
+    if (entry == nullptr) return missing;
+    values.reserve(values.length() + entry->valueCount);
+    content_.forEachValue(*entry, [&values](std::string_view text) {
+      values.append(strings().ustringFromString(text));
+    });
+    if (expectList && !entry->isList()) {
+      return failure(configurationTable(), kNotList, {excerpt(key), name_});
+    }
+    return QSKResult_22_9();
+  }
+
+  QSKResult_22_9 loadFromFile(const icu::UnicodeString& path, const icu::UnicodeString& name,
+                              std::int32_t flags, std::int32_t syntax, std::uint64_t& generation,
+                              std::int32_t expectedEntries) override {
+    content_ = ConfigurationContent();
+    name_ = utf8(name);
+    const std::string file = utf8(path);
+    if (flags != 0) {
+      return failure(configurationTable(), kBadLoadArgument,
+                     {file, "flags must be 0, not " + std::to_string(flags)});
+    }
+    if (syntax != kXmlSyntax) {
+      return failure(configurationTable(), kBadLoadArgument,
+                     {file, "syntax must be 2 (XML), not " + std::to_string(syntax)});
+    }
+    generation = settings_->loads.fetch_add(1, std::memory_order_relaxed) + 1;
+
+    const std::uint64_t limit = effectiveLimit(settings_->maxFileBytes);
+    const QSK::Platform::FileStatus status = QSK::Platform::fileStatus(file);
+    if (status.kind == QSK::Platform::FileKind::kRegular && status.size > limit) {
+      return failure(configurationTable(), kFileRefused,
+                     {file, "the file has " + std::to_string(status.size) +
+                                " bytes, more than the limit of " + std::to_string(limit) +
+                                " bytes (" + kMaxFileBytesKey + ")"});
+    }
+    std::string document;
+    std::string reason;
+    if (!QSK::Platform::readRegularFile(file, limit, document, reason)) {
+      return failure(configurationTable(), kFileRefused, {file, reason});
+    }
+
+    ConfigurationContent loaded;
+    // Every entry takes a few bytes of the file, which bounds what a caller
+    // can make us reserve.
+    if (expectedEntries > 0) {
+      loaded.reserve(std::min<std::size_t>(static_cast<std::size_t>(expectedEntries),
+                                           document.size() / 4 + 1));
+    }
+    XmlError error;
+    if (!parseXmlConfiguration(document, loaded, error)) {
+      return failure(configurationTable(), kSyntaxError,
+                     {file, std::to_string(error.line), std::to_string(error.column),
+                      error.problem});
+    }
+    content_ = std::move(loaded);
+    return QSKResult_22_9();
+  }
+
+  QSKResult_22_9 getNames(const icu::UnicodeString& prefix,
+                          QSKSequence<icu::UnicodeString>& names) override {
+    const std::string start = utf8(prefix);
+    const auto& entries = content_.entries();
+    if (start.empty()) names.reserve(names.length() + entries.size());
+    for (const ConfigurationContent::Entry& entry : entries) {
+      if (entry.name.starts_with(start)) names.append(strings().ustringFromString(entry.name));
+    }
+    return QSKResult_22_9();
+  }
+
+  QSKResult_22_9 getEntryInfo(const icu::UnicodeString& name, std::int32_t& typeCode,
+                              bool& isList) override {
+    typeCode = 0;
+    isList = false;
+    QSKResult_22_9 missing;
+    const ConfigurationContent::Entry* entry = lookup(utf8(name), missing);
+    if (entry == nullptr) return missing;
+    typeCode = entry->type;
+    isList = entry->isList();
+    return QSKResult_22_9();
+  }
+
+ private:
+  ~Configuration() override = default;
+
+  // The entry `key`, or null with the failure in `missing`.
+  const ConfigurationContent::Entry* lookup(const std::string& key, QSKResult_22_9& missing) {
+    const ConfigurationContent::Entry* entry = content_.find(key);
+    if (entry == nullptr) missing = failure(configurationTable(), kNoEntry, {excerpt(key), name_});
+    return entry;
+  }
+
+  std::string name_;
+  const std::shared_ptr<ConfigurationSettings> settings_;
+  ConfigurationContent content_;
+};
+
+}  // namespace
+
+std::uint32_t configurationTable() {
+  static const std::uint32_t id = QSK::Messages::registerMessageTable_22_9(
+      "QSKConfigurationErrors",
+      {{kBadLoadArgument, "cannot load %1: %2"},
+       {kFileRefused, "%1: %2"},
+       {kSyntaxError, "%1:%2:%3: %4"},
+       {kNoEntry, "no entry \"%1\" in configuration \"%2\""},
+       {kNotInteger, "entry \"%1\" of configuration \"%2\" is not an integer: \"%3\""},
+       {kNoValue, "entry \"%1\" of configuration \"%2\" holds no value"},
+       {kNotSingle, "entry \"%1\" of configuration \"%2\" holds %3 values, not one"},
+       {kNotList, "entry \"%1\" of configuration \"%2\" holds one value, not a list"},
+       {kNotRegistered, "no configuration \"%1\" is registered"}});
+  return id;
+}
+
+QSKSmartPointer<QSK::Framework::QSKIConfigurationInterface> newConfiguration(
+    std::string name, std::shared_ptr<ConfigurationSettings> settings) {
+  return QSKSmartPointer<QSKIConfigurationInterface>::adopt(
+      new Configuration(std::move(name), std::move(settings)));
+}
+
+}  // namespace QSK::Services::detail

@@ -1,0 +1,48 @@
+// Configuration objects: the entries of one configuration file, loaded with
+// the XML syntax (xml_configuration.h) and looked up by name.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "qsk/services/configuration.h"
+#include "qsk/smart_pointer.h"
+
+namespace QSK::Services::detail {
+
+// The framework environment entry that overrides the size limit of
+// configuration files for each load: a decimal byte count; a value that is
+// not one is ignored.
+inline constexpr const char* kMaxFileBytesKey = "QSKConfigMaxFileBytes";
+
+// Codes of the message table "QSKConfigurationErrors".
+enum ConfigurationError : std::int32_t {
+  kBadLoadArgument = 1,  // %1 path, %2 problem
+  kFileRefused = 2,      // %1 path, %2 reason
+  kSyntaxError = 3,      // %1 path, %2 line, %3 column, %4 problem
+  kNoEntry = 4,          // %1 entry, %2 configuration
+  kNotInteger = 5,       // %1 entry, %2 configuration, %3 value
+  kNoValue = 6,          // %1 entry, %2 configuration
+  kNotSingle = 7,        // %1 entry, %2 configuration, %3 number of values
+  kNotList = 8,          // %1 entry, %2 configuration
+  kNotRegistered = 9,    // %1 configuration
+};
+// The identifier of "QSKConfigurationErrors" (registered on first use).
+std::uint32_t configurationTable();
+
+// What a configuration manager shares with the configurations it made.
+struct ConfigurationSettings {
+  explicit ConfigurationSettings(std::uint64_t limit) : maxFileBytes(limit) {}
+
+  const std::uint64_t maxFileBytes;  // unless the framework environment says otherwise
+  std::atomic<std::uint64_t> loads{0};
+};
+
+// A new, empty configuration called `name` (the caller holds its only
+// reference).
+QSKSmartPointer<QSK::Framework::QSKIConfigurationInterface> newConfiguration(
+    std::string name, std::shared_ptr<ConfigurationSettings> settings);
+
+}  // namespace QSK::Services::detail

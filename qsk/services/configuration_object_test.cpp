@@ -1,0 +1,239 @@
+// Configuration objects: loading arguments, refused files, the size limit and
+// the lookups.
+#include "configuration_object.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "services_test_fixture.h"
+
+namespace QSK::Services::detail {
+namespace {
+
+using QSK::Framework::kConfigTypeInt64;
+using QSK::Framework::QSKIConfigurationInterface;
+using QSK::Framework::QSKIConfigurationManagerInterface;
+
+class ConfigurationObjectTest : public ServicesTest {
+ protected:
+  QSKSmartPointer<QSKIConfigurationInterface> configuration(const std::string& name) {
+    auto manager =
+        service<QSKIConfigurationManagerInterface>("QSK.Framework.ConfigurationManager");
+    QSKSmartPointer<QSKIConfigurationInterface> made;
+    EXPECT_TRUE(manager->getConfiguration(u(name), made).ok());
+    return made;
+  }
+
+  QSKResult_22_9 load(QSKIConfigurationInterface& target, const std::string& path,
+                      std::int32_t flags = 0, std::int32_t syntax = 2) {
+    generation_ = 0;
+    return target.loadFromFile(u(path), u("T"), flags, syntax, generation_, 100);
+  }
+
+  static std::vector<std::string> names(QSKIConfigurationInterface& target,
+                                        const std::string& prefix = "") {
+    QSKSequence<icu::UnicodeString> listed;
+    EXPECT_TRUE(target.getNames(u(prefix), listed).ok());
+    std::vector<std::string> texts;
+    for (const icu::UnicodeString& name : listed) texts.push_back(utf8(name));
+    return texts;
+  }
+
+  std::uint64_t generation_ = 0;
+};
+
+const char* const kLookupDocument =
+    "<c>\n"
+    "  <i type=\"int\">-5</i>\n"
+    "  <num> 42 </num>\n"
+    "  <word>abc</word>\n"
+    "  <big>99999999999999999999</big>\n"
+    "  <l>a</l><l>b</l>\n"
+    "  <one list=\"true\">x</one>\n"
+    "  <none list=\"true\"/>\n"
+    "</c>\n";
+
+TEST_F(ConfigurationObjectTest, LookupsFollowTheEntryKinds) {
+  auto config = configuration("T");
+  ASSERT_TRUE(load(*config, dir_.write("lookup.xml", kLookupDocument)).ok());
+
+  static const struct {
+    const char* name;
+    std::int64_t value;
+    std::int32_t status;
+  } integers[] = {
+      {"i", -5, 0},           {"num", 42, 0},         {"word", 0, kNotInteger},
+      {"big", 0, kNotInteger}, {"l", 0, kNotInteger}, {"none", 0, kNoValue},
+      {"missing", 0, kNoEntry},
+  };
+  for (const auto& c : integers) {
+    std::int64_t value = 77;
+    EXPECT_EQ(config->getInt64(u(c.name), value).status(), c.status) << c.name;
+    EXPECT_EQ(value, c.value) << c.name;
+  }
+
+  static const struct {
+    const char* name;
+    bool expectSingle;
+    const char* value;
+    std::int32_t status;
+  } singles[] = {
+      {"i", false, "-5", 0},      {"l", false, "a", 0},          {"l", true, "a", kNotSingle},
+      {"one", true, "x", 0},      {"none", false, "", 0},        {"num", true, " 42 ", 0},
+      {"missing", false, "", kNoEntry},
+  };
+  for (const auto& c : singles) {
+    icu::UnicodeString value = u("stale");
+    EXPECT_EQ(config->getString(u(c.name), c.expectSingle, value).status(), c.status) << c.name;
+    EXPECT_EQ(utf8(value), c.value) << c.name;
+  }
+
+  static const struct {
+    const char* name;
+    bool expectList;
+    std::vector<std::string> values;  // behind the "pre" already there
+    std::int32_t status;
+  } lists[] = {
+      {"word", false, {"abc"}, 0},     {"word", true, {"abc"}, kNotList},
+      {"l", true, {"a", "b"}, 0},      {"one", true, {"x"}, 0},
+      {"none", true, {}, 0},           {"missing", false, {}, kNoEntry},
+  };
+  for (const auto& c : lists) {
+    QSKSequence<icu::UnicodeString> values;
+    values.append(u("pre"));
+    EXPECT_EQ(config->getStringList(u(c.name), c.expectList, values).status(), c.status)
+        << c.name;
+    std::vector<std::string> texts;
+    for (const icu::UnicodeString& value : values) texts.push_back(utf8(value));
+    std::vector<std::string> expected{"pre"};
+    expected.insert(expected.end(), c.values.begin(), c.values.end());
+    EXPECT_EQ(texts, expected) << c.name;
+  }
+
+  std::int32_t type = 99;
+  bool list = true;
+  const QSKResult_22_9 missing = config->getEntryInfo(u("missing"), type, list);
+  EXPECT_EQ(missing.toString(0, 0), "no entry \"missing\" in configuration \"T\"");
+  EXPECT_EQ(type, 0);
+  EXPECT_FALSE(list);
+  EXPECT_TRUE(config->getEntryInfo(u("i"), type, list).ok());
+  EXPECT_EQ(type, kConfigTypeInt64);
+  std::int64_t value = 0;
+  EXPECT_EQ(config->getInt64(u("word"), value).toString(0, 0),
+            "entry \"word\" of configuration \"T\" is not an integer: \"abc\"");
+}
+
+TEST_F(ConfigurationObjectTest, NamesByPrefixAreAppended) {
+  auto config = configuration("T");
+  ASSERT_TRUE(load(*config, dir_.write("lookup.xml", kLookupDocument)).ok());
+  EXPECT_EQ(names(*config), (std::vector<std::string>{"i", "num", "word", "big", "l", "one",
+                                                      "none"}));
+  EXPECT_EQ(names(*config, "n"), (std::vector<std::string>{"num", "none"}));
+  EXPECT_TRUE(names(*config, "x").empty());
+  QSKSequence<icu::UnicodeString> listed;
+  listed.append(u("pre"));
+  config->getNames(u("o"), listed);
+  ASSERT_EQ(listed.length(), 2u);
+  EXPECT_EQ(utf8(listed[1]), "one");
+}
+
+TEST_F(ConfigurationObjectTest, LoadArgumentsAreChecked) {
+  auto config = configuration("T");
+  const std::string path = dir_.write("good.xml", kLookupDocument);
+  const QSKResult_22_9 badFlags = load(*config, path, 1, 2);
+  EXPECT_EQ(badFlags.status(), kBadLoadArgument);
+  EXPECT_EQ(badFlags.toString(0, 0), "cannot load " + path + ": flags must be 0, not 1");
+  const QSKResult_22_9 badSyntax = load(*config, path, 0, 1);
+  EXPECT_EQ(badSyntax.toString(0, 0), "cannot load " + path + ": syntax must be 2 (XML), not 1");
+}
+
+TEST_F(ConfigurationObjectTest, GenerationCountsTheManagersLoads) {
+  auto first = configuration("A");
+  auto second = configuration("B");
+  const std::string path = dir_.write("good.xml", kLookupDocument);
+  ASSERT_TRUE(load(*first, path).ok());
+  EXPECT_EQ(generation_, 1u);
+  EXPECT_FALSE(load(*second, dir_.file("missing.xml")).ok());
+  EXPECT_EQ(generation_, 2u);
+  ASSERT_TRUE(load(*first, path).ok());
+  EXPECT_EQ(generation_, 3u);
+}
+
+TEST_F(ConfigurationObjectTest, FailedLoadLeavesTheConfigurationEmpty) {
+  auto config = configuration("T");
+  ASSERT_TRUE(load(*config, dir_.write("good.xml", kLookupDocument)).ok());
+  ASSERT_FALSE(names(*config).empty());
+  EXPECT_FALSE(load(*config, dir_.write("bad.xml", "<c><a typ=\"1\"/></c>")).ok());
+  EXPECT_TRUE(names(*config).empty());
+  icu::UnicodeString value;
+  EXPECT_EQ(config->getString(u("word"), false, value).status(), kNoEntry);
+
+  ASSERT_TRUE(load(*config, dir_.file("good.xml")).ok());
+  EXPECT_FALSE(load(*config, dir_.file("good.xml"), 3).ok());
+  EXPECT_TRUE(names(*config).empty());
+}
+
+TEST_F(ConfigurationObjectTest, OnlyRegularFilesAreRead) {
+  const std::string fifo = dir_.file("fifo.xml");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    std::string path;
+    std::string reason;
+  } cases[] = {
+      {"missing", dir_.file("missing.xml"), "No such file or directory"},
+      {"directory", dir_.makeDir("dir.xml"), "is a directory"},
+      // Opening a FIFO without a writer would block; it is refused at once.
+      {"FIFO", fifo, "is not a regular file"},
+      {"device", "/dev/null", "is not a regular file"},
+  };
+  auto config = configuration("T");
+  for (const auto& c : cases) {
+    const QSKResult_22_9 result = load(*config, c.path);
+    EXPECT_EQ(result.status(), kFileRefused) << c.name;
+    EXPECT_EQ(result.toString(0, 0), c.path + ": " + c.reason) << c.name;
+  }
+}
+
+class SizeLimitTest : public ConfigurationObjectTest {
+ protected:
+  SizeLimitTest() { options_.maxConfigurationFileBytes = 64; }
+};
+
+TEST_F(SizeLimitTest, FilesAboveTheLimitAreRefused) {
+  const std::string atLimit = dir_.write("64.xml", "<c><a>" + std::string(50, 'x') + "</a></c>");
+  const std::string above = dir_.write("65.xml", "<c><a>" + std::string(51, 'x') + "</a></c>");
+  static const struct {
+    const char* name;
+    const char* environment;  // QSKConfigMaxFileBytes; null: not set
+    bool atLimitLoads;
+    bool aboveLoads;
+    const char* limit;  // in the refusal of the larger file
+  } cases[] = {
+      {"configured limit", nullptr, true, false, "64"},
+      {"raised by the environment", "65", true, true, ""},
+      {"lowered by the environment", "10", false, false, "10"},
+      {"zero is a limit", "0", false, false, "0"},
+      {"not a number", "12abc", true, false, "64"},
+      {"negative", "-1", true, false, "64"},
+      {"empty", "", true, false, "64"},
+  };
+  auto config = configuration("T");
+  for (const auto& c : cases) {
+    clearQSKEnv_22_9();
+    if (c.environment != nullptr) setQSKEnvValue_22_9(kMaxFileBytesKey, c.environment);
+    EXPECT_EQ(load(*config, atLimit).ok(), c.atLimitLoads) << c.name;
+    const QSKResult_22_9 result = load(*config, above);
+    EXPECT_EQ(result.ok(), c.aboveLoads) << c.name;
+    if (!c.aboveLoads) {
+      EXPECT_EQ(result.toString(0, 0), above + ": the file has 65 bytes, more than the limit of " +
+                                           c.limit + " bytes (QSKConfigMaxFileBytes)")
+          << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace QSK::Services::detail

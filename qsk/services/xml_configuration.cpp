@@ -1,0 +1,376 @@
+#include "xml_configuration.h"
+
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include <pugixml.hpp>
+
+#include "service_support.h"
+#include "xml_source_map.h"
+#include "xml_text.h"
+
+namespace QSK::Services::detail {
+namespace {
+
+using QSK::Framework::kConfigTypeInt64;
+using QSK::Framework::kConfigTypeString;
+constexpr std::size_t kNpos = std::string_view::npos;
+
+// References, line ends and attribute blanks stay raw for xml_text to
+// decode: pugixml would keep an undefined entity as text, and without those
+// conversions no text moves in the buffer, so every pointer into it is an
+// offset in the file. Fragment mode keeps text and a second element at the
+// top level visible, to be refused here; white-space text is kept because a
+// leaf's value is its text exactly as written.
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_ws_pcdata |
+                                   pugi::parse_declaration | pugi::parse_doctype |
+                                   pugi::parse_fragment;
+
+const char* describe(pugi::xml_parse_status status) {
+  switch (status) {
+    case pugi::status_out_of_memory:
+      return "not enough memory to parse the file";
+    case pugi::status_unrecognized_tag:
+      return "unrecognised markup";
+    case pugi::status_bad_pi:
+      return "malformed processing instruction or XML declaration";
+    case pugi::status_bad_comment:
+      return "malformed comment";
+    case pugi::status_bad_cdata:
+      return "malformed CDATA section";
+    case pugi::status_bad_doctype:
+      return "malformed document type declaration";
+    case pugi::status_bad_pcdata:
+      return "malformed character data";
+    case pugi::status_bad_start_element:
+      return "malformed start tag";
+    case pugi::status_bad_attribute:
+      return "malformed attribute";
+    case pugi::status_bad_end_element:
+      return "malformed end tag";
+    case pugi::status_end_element_mismatch:
+      return "end tag does not match the open element";
+    default:
+      return "not well-formed XML";
+  }
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string quoted(std::string_view text) { return "\"" + excerpt(text) + "\""; }
+std::string tag(const char* name) { return "<" + excerpt(name) + ">"; }
+
+struct Attribute {
+  bool present = false;
+  std::size_t nameOffset = 0;
+  std::size_t valueOffset = 0;
+  std::string value;  // decoded
+};
+
+struct Attributes {
+  Attribute name;
+  Attribute type;
+  Attribute list;
+};
+
+class Loader {
+ public:
+  Loader(std::string& document, ConfigurationContent& content, XmlError& error)
+      : document_(document), map_(document), content_(content), error_(error) {
+    stack_.reserve(kMaxXmlDepth);
+  }
+
+  bool run() {
+    if (const std::size_t at = map_.forbiddenCharacter(); at != kNpos) {
+      char code[8];
+      std::snprintf(code, sizeof code, "%04X", static_cast<unsigned char>(document_[at]));
+      return fail(at, std::string("control character U+") + code + " is not allowed in XML");
+    }
+    pugi::xml_document tree;
+    // The string's terminator is part of the buffer: pugixml takes the last
+    // byte for its own terminator and would otherwise drop a character.
+    const pugi::xml_parse_result parsed = tree.load_buffer_inplace(
+        document_.data(), document_.size() + 1, kParseOptions, pugi::encoding_utf8);
+    if (!parsed) {
+      const auto at = static_cast<std::size_t>(parsed.offset);
+      // An element still open at the end is reported at the last byte.
+      if (parsed.status == pugi::status_end_element_mismatch && at + 1 >= document_.size()) {
+        return fail(document_.size(), "the file ends inside an element");
+      }
+      return fail(at, describe(parsed.status));
+    }
+    pugi::xml_node root;
+    return checkTopLevel(tree, root) && walk(root);
+  }
+
+ private:
+  struct Frame {
+    pugi::xml_node element;
+    pugi::xml_node next;     // the next child to visit
+    std::size_t pathLength;  // of path_ before the element's component
+  };
+
+  bool fail(std::size_t offset, std::string problem) {
+    map_.locate(document_, offset, error_.line, error_.column);
+    error_.problem = std::move(problem);
+    return false;
+  }
+
+  // The offset of `p` in the document; `fallback` for pugixml's shared empty
+  // texts, which are not in it.
+  std::size_t offsetOf(const char* p, std::size_t fallback) const {
+    const char* begin = document_.data();
+    return p >= begin && p <= begin + document_.size() ? static_cast<std::size_t>(p - begin)
+                                                       : fallback;
+  }
+  // Where the markup of `node` starts: its "<", found from where its name
+  // or value starts (the "<" itself may have become the terminator of the
+  // text before it).
+  std::size_t startOf(pugi::xml_node node) const {
+    std::size_t at = 0;
+    std::size_t lead = 0;
+    switch (node.type()) {
+      case pugi::node_declaration:  // <?xml
+        at = offsetOf(node.name(), 0);
+        lead = 2;
+        break;
+      case pugi::node_cdata:  // <![CDATA[
+        at = offsetOf(node.value(), 0);
+        lead = 9;
+        break;
+      case pugi::node_doctype:  // <!DOCTYPE, then blanks
+        at = document_.rfind("!DOCTYPE", offsetOf(node.value(), 0));
+        lead = 1;
+        break;
+      default:  // <name
+        at = offsetOf(node.name(), 0);
+        lead = 1;
+        break;
+    }
+    return at != kNpos && at >= lead ? at - lead : 0;
+  }
+  // The first non-blank character of the text of `element`, else its start.
+  std::size_t textStart(pugi::xml_node element) const {
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+      if (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata) continue;
+      const std::size_t at = firstNonBlank(child.value());
+      if (at != kNpos) return offsetOf(child.value(), startOf(element)) + at;
+    }
+    return startOf(element);
+  }
+
+  bool checkTopLevel(const pugi::xml_document& tree, pugi::xml_node& root) {
+    for (pugi::xml_node node = tree.first_child(); node; node = node.next_sibling()) {
+      switch (node.type()) {
+        case pugi::node_element:
+          if (root) return fail(startOf(node), "a second document element " + tag(node.name()));
+          root = node;
+          break;
+        case pugi::node_pcdata:
+          if (const std::size_t at = firstNonBlank(node.value()); at != kNpos) {
+            return fail(offsetOf(node.value(), 0) + at, "text outside the document element");
+          }
+          break;
+        case pugi::node_cdata:
+          return fail(startOf(node), "CDATA section outside the document element");
+        case pugi::node_declaration:
+          if (!checkDeclaration(node)) return false;
+          break;
+        case pugi::node_doctype:
+          return fail(startOf(node), "document type declarations are not allowed");
+        default:
+          break;
+      }
+    }
+    if (!root) return fail(document_.size(), "no document element");
+    return true;
+  }
+
+  bool checkDeclaration(pugi::xml_node declaration) {
+    const std::size_t bom = document_.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    if (startOf(declaration) != bom) {
+      return fail(startOf(declaration), "the XML declaration must open the file");
+    }
+    const pugi::xml_attribute encoding = declaration.attribute("encoding");
+    if (encoding && !equalsIgnoringAsciiCase(encoding.value(), "UTF-8")) {
+      return fail(offsetOf(encoding.value(), startOf(declaration)),
+                  "encoding " + quoted(encoding.value()) + " is not supported (only UTF-8)");
+    }
+    return true;
+  }
+
+  bool walk(pugi::xml_node root) {
+    if (!enter(root)) return false;
+    while (!stack_.empty()) {
+      Frame& top = stack_.back();
+      const pugi::xml_node child = top.next;
+      if (!child) {
+        path_.resize(top.pathLength);
+        stack_.pop_back();
+        continue;
+      }
+      top.next = child.next_sibling();
+      if (child.type() == pugi::node_element && !enter(child)) return false;
+    }
+    return true;
+  }
+
+  // Checks `element`; a leaf becomes a value, a container is pushed so that
+  // walk() visits its children.
+  bool enter(pugi::xml_node element) {
+    const bool isDocument = stack_.empty();
+    if (stack_.size() == kMaxXmlDepth) {
+      return fail(startOf(element), "elements nested deeper than " +
+                                        std::to_string(kMaxXmlDepth) + " levels");
+    }
+    Attributes attributes;
+    if (!readAttributes(element, attributes)) return false;
+    // pugixml itself refuses declarations and document types in elements.
+    bool hasElements = false;
+    bool hasText = false;
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_element) {
+        hasElements = true;
+      } else if (!hasText && firstNonBlank(child.value()) != kNpos) {
+        hasText = true;  // character data or CDATA
+      }
+    }
+    if (!hasElements && !isDocument) return addLeaf(element, attributes);
+    if (hasText) {
+      return fail(textStart(element),
+                  hasElements ? "text mixed with child elements in " + tag(element.name())
+                              : "text in the document element " + tag(element.name()) +
+                                    ", which holds elements only");
+    }
+    for (const auto& [keyword, attribute] :
+         {std::pair{"type", &attributes.type}, std::pair{"list", &attributes.list}}) {
+      if (attribute->present) {
+        return fail(attribute->nameOffset, std::string("attribute \"") + keyword + "\" on " +
+                                               tag(element.name()) + ", which is not a leaf");
+      }
+    }
+    const std::size_t pathLength = path_.size();
+    if (!isDocument) appendComponent(element, attributes);
+    stack_.push_back(Frame{element, element.first_child(), pathLength});
+    return true;
+  }
+
+  bool readAttributes(pugi::xml_node element, Attributes& attributes) {
+    for (pugi::xml_attribute attribute = element.first_attribute(); attribute;
+         attribute = attribute.next_attribute()) {
+      const std::string_view key = attribute.name();
+      Attribute* slot = key == "name"   ? &attributes.name
+                        : key == "type" ? &attributes.type
+                        : key == "list" ? &attributes.list
+                                        : nullptr;
+      const std::size_t at = offsetOf(attribute.name(), startOf(element));
+      if (slot == nullptr) return fail(at, "unknown attribute " + quoted(key));
+      if (slot->present) return fail(at, "attribute " + quoted(key) + " given twice");
+      slot->present = true;
+      slot->nameOffset = at;
+      slot->valueOffset = offsetOf(attribute.value(), at);
+      TextError bad;
+      if (!appendAttributeValue(attribute.value(), slot->value, bad)) {
+        return fail(slot->valueOffset + bad.at, std::move(bad.problem));
+      }
+    }
+    const Attribute& type = attributes.type;
+    if (type.present && type.value != "int" && type.value != "string") {
+      return fail(type.valueOffset, "bad type " + quoted(type.value) + " (known: int, string)");
+    }
+    const Attribute& list = attributes.list;
+    if (list.present && list.value != "true" && list.value != "false") {
+      return fail(list.valueOffset, "bad list value " + quoted(list.value) + " (known: true, false)");
+    }
+    return true;
+  }
+
+  void appendComponent(pugi::xml_node element, const Attributes& attributes) {
+    // Children of the document element start the name.
+    if (stack_.size() > 1) path_ += '.';
+    if (attributes.name.present) {
+      path_ += attributes.name.value;
+    } else {
+      path_ += element.name();
+    }
+  }
+
+  bool addLeaf(pugi::xml_node leaf, const Attributes& attributes) {
+    const std::size_t pathLength = path_.size();
+    appendComponent(leaf, attributes);
+    std::string& text = content_.valueText();
+    const std::size_t start = text.size();
+    for (pugi::xml_node child = leaf.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_cdata) {
+        appendCdata(child.value(), text);
+      } else if (child.type() == pugi::node_pcdata) {
+        TextError bad;
+        if (!appendCharacterData(child.value(), text, bad)) {
+          return fail(offsetOf(child.value(), startOf(leaf)) + bad.at, std::move(bad.problem));
+        }
+      }
+    }
+    const std::int32_t type =
+        attributes.type.value == "int" ? kConfigTypeInt64 : kConfigTypeString;
+    const bool listFlag = attributes.list.value == "true";
+    // An empty leaf marked as a list only makes its entry a list.
+    const bool contributes = !(listFlag && text.size() == start);
+    if (contributes && type == kConfigTypeInt64) {
+      const std::string_view value = std::string_view(text).substr(start);
+      std::int64_t unused = 0;
+      switch (parseInteger(value, unused)) {
+        case IntegerText::kNotInteger:
+          return fail(textStart(leaf), "value " + quoted(value) + " of " + quoted(path_) +
+                                           " is not a decimal integer");
+        case IntegerText::kOutOfRange:
+          return fail(textStart(leaf), "value " + quoted(value) + " of " + quoted(path_) +
+                                           " is out of the 64-bit integer range");
+        case IntegerText::kValid:
+          break;
+      }
+    }
+    bool created = false;
+    const std::size_t index = content_.findOrAdd(path_, type, created);
+    ConfigurationContent::Entry& entry = content_.entry(index);
+    if (entry.type != type) {
+      const auto typeName = [](std::int32_t code) {
+        return code == kConfigTypeInt64 ? "int" : "string";
+      };
+      return fail(startOf(leaf), "leaves of " + quoted(path_) + " differ in type: " +
+                                     typeName(type) + " here, " + typeName(entry.type) +
+                                     " before");
+    }
+    entry.listFlag = entry.listFlag || listFlag;
+    if (contributes) {
+      content_.addValue(index, start);
+    } else {
+      content_.discardValue(start);
+    }
+    path_.resize(pathLength);
+    return true;
+  }
+
+  std::string& document_;
+  const XmlSourceMap map_;
+  ConfigurationContent& content_;
+  XmlError& error_;
+  std::vector<Frame> stack_;  // the open containers, the document element first
+  std::string path_;          // the entry name of the element being visited
+};
+
+}  // namespace
+
+bool parseXmlConfiguration(std::string& document, ConfigurationContent& content,
+                           XmlError& error) {
+  return Loader(document, content, error).run();
+}
+
+}  // namespace QSK::Services::detail

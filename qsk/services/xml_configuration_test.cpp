@@ -1,0 +1,278 @@
+// The configuration syntax, through the configuration objects of the real
+// configuration manager loading real files.
+#include "xml_configuration.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "configuration_object.h"
+#include "qsk/services/configuration.h"
+#include "services_test_fixture.h"
+
+namespace QSK::Services::detail {
+namespace {
+
+using QSK::Framework::kConfigTypeInt64;
+using QSK::Framework::kConfigTypeString;
+using QSK::Framework::QSKIConfigurationInterface;
+using QSK::Framework::QSKIConfigurationManagerInterface;
+
+std::string doc(const std::string& inner) { return "<configuration>" + inner + "</configuration>"; }
+
+class XmlConfigurationTest : public ServicesTest {
+ protected:
+  // Loads `xml` from a file into a configuration; the load's result goes to
+  // `result`.
+  QSKSmartPointer<QSKIConfigurationInterface> load(const std::string& xml,
+                                                   QSKResult_22_9& result) {
+    path_ = dir_.write("config.xml", xml);
+    auto manager =
+        service<QSKIConfigurationManagerInterface>("QSK.Framework.ConfigurationManager");
+    QSKSmartPointer<QSKIConfigurationInterface> configuration;
+    EXPECT_TRUE(manager->getConfiguration(u("T"), configuration).ok());
+    std::uint64_t generation = 0;
+    result = configuration->loadFromFile(u(path_), u("T"), 0, 2, generation, 8);
+    return configuration;
+  }
+
+  static std::vector<std::string> names(QSKIConfigurationInterface& configuration) {
+    QSKSequence<icu::UnicodeString> listed;
+    EXPECT_TRUE(configuration.getNames(icu::UnicodeString(), listed).ok());
+    std::vector<std::string> texts;
+    for (const icu::UnicodeString& name : listed) texts.push_back(utf8(name));
+    return texts;
+  }
+
+  std::string path_;
+};
+
+struct Entry {
+  std::string name;
+  std::int32_t type;
+  bool list;
+  std::vector<std::string> values;
+};
+
+TEST_F(XmlConfigurationTest, DocumentsGiveTheirEntries) {
+  static const struct {
+    const char* name;
+    std::string xml;
+    std::vector<Entry> entries;
+  } cases[] = {
+      {"node classes example",
+       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n  <node_classes>\n"
+       "    <bignode>\n      <max_processes type=\"int\">8</max_processes>\n"
+       "      <description>  Big iron  </description>\n    </bignode>\n  </node_classes>\n"
+       "</configuration>\n",
+       {{"node_classes.bignode.max_processes", kConfigTypeInt64, false, {"8"}},
+        {"node_classes.bignode.description", kConfigTypeString, false, {"  Big iron  "}}}},
+      {"name attribute replaces the tag",
+       doc("<entry name=\" RK path \">/opt</entry><g name=\"x.y\"><b>1</b></g>"),
+       {{" RK path ", kConfigTypeString, false, {"/opt"}},
+        {"x.y.b", kConfigTypeString, false, {"1"}}}},
+      {"attribute value normalisation",
+       doc("<e name=\"a&#9;b&#10;c\td\r\ne\">v</e>"),
+       {{"a\tb\nc d e", kConfigTypeString, false, {"v"}}}},
+      {"repeated leaves make one list in document order",
+       doc("<a>1</a><b>2</b><a>3</a><g><s>x</s></g><g><s>y</s></g>"),
+       {{"a", kConfigTypeString, true, {"1", "3"}},
+        {"b", kConfigTypeString, false, {"2"}},
+        {"g.s", kConfigTypeString, true, {"x", "y"}}}},
+      {"tag and name attribute meet in one entry",
+       doc("<x><y>1</y></x><e name=\"x.y\">2</e>"),
+       {{"x.y", kConfigTypeString, true, {"1", "2"}}}},
+      {"list attribute", doc("<s list=\"true\">a</s><t list=\"false\">b</t><t>c</t>"),
+       {{"s", kConfigTypeString, true, {"a"}}, {"t", kConfigTypeString, true, {"b", "c"}}}},
+      {"empty list", doc("<services list=\"true\"/><more list=\"true\"></more>"),
+       {{"services", kConfigTypeString, true, {}}, {"more", kConfigTypeString, true, {}}}},
+      {"empty leaf of a list adds nothing, others add their text",
+       doc("<s list=\"true\"/><s>a</s><s list=\"true\"> </s>"),
+       {{"s", kConfigTypeString, true, {"a", " "}}}},
+      {"empty and blank leaves keep their text", doc("<a/><b></b><c>  \n </c>"),
+       {{"a", kConfigTypeString, false, {""}},
+        {"b", kConfigTypeString, false, {""}},
+        {"c", kConfigTypeString, false, {"  \n "}}}},
+      {"references", doc("<a>&lt;&gt;&amp;&quot;&apos;&#65;&#x42;&#x1F600;</a>"),
+       {{"a", kConfigTypeString, false, {"<>&\"'AB\xF0\x9F\x98\x80"}}}},
+      {"text, CDATA and comments", doc("<a>x<!-- c -->y<![CDATA[<z&]]]><?pi z?></a>"),
+       {{"a", kConfigTypeString, false, {"xy<z&]"}}}},
+      {"line ends", doc("<a>1\r\n2\r3\n4</a><b><![CDATA[5\r\n6]]></b>"),
+       {{"a", kConfigTypeString, false, {"1\n2\n3\n4"}},
+        {"b", kConfigTypeString, false, {"5\n6"}}}},
+      {"integers keep their text",
+       doc("<n type=\"int\"> -42\n</n><max type=\"int\">9223372036854775807</max>"
+           "<min type=\"int\">-9223372036854775808</min><p type=\"int\">+7</p>"),
+       {{"n", kConfigTypeInt64, false, {" -42\n"}},
+        {"max", kConfigTypeInt64, false, {"9223372036854775807"}},
+        {"min", kConfigTypeInt64, false, {"-9223372036854775808"}},
+        {"p", kConfigTypeInt64, false, {"+7"}}}},
+      {"integer list", doc("<n type=\"int\">1</n><n type=\"int\">2</n>"),
+       {{"n", kConfigTypeInt64, true, {"1", "2"}}}},
+      {"explicit string type", doc("<s type=\"string\">12</s>"),
+       {{"s", kConfigTypeString, false, {"12"}}}},
+      {"prolog, byte-order mark and comments around the document element",
+       "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- before -->\n<?pi x?>\n"
+       "<root name=\"ignored\"><a>1</a></root>\n<!-- after -->\n",
+       {{"a", kConfigTypeString, false, {"1"}}}},
+      {"empty configuration", "<configuration/>", {}},
+  };
+  for (const auto& c : cases) {
+    QSKResult_22_9 result;
+    auto configuration = load(c.xml, result);
+    ASSERT_TRUE(result.ok()) << c.name << ": " << result.toString(0, 1);
+    std::vector<std::string> expectedNames;
+    for (const Entry& entry : c.entries) expectedNames.push_back(entry.name);
+    EXPECT_EQ(names(*configuration), expectedNames) << c.name;
+    for (const Entry& entry : c.entries) {
+      std::int32_t type = -1;
+      bool list = false;
+      EXPECT_TRUE(configuration->getEntryInfo(u(entry.name), type, list).ok())
+          << c.name << ": " << entry.name;
+      EXPECT_EQ(type, entry.type) << c.name << ": " << entry.name;
+      EXPECT_EQ(list, entry.list) << c.name << ": " << entry.name;
+      QSKSequence<icu::UnicodeString> values;
+      configuration->getStringList(u(entry.name), false, values);
+      std::vector<std::string> texts;
+      for (const icu::UnicodeString& value : values) texts.push_back(utf8(value));
+      EXPECT_EQ(texts, entry.values) << c.name << ": " << entry.name;
+    }
+  }
+}
+
+TEST_F(XmlConfigurationTest, FaultsNameFileLineColumnAndProblem) {
+  static const struct {
+    const char* name;
+    std::string xml;
+    const char* expected;  // "<line>:<column>: <problem>"
+  } cases[] = {
+      {"end tag mismatch", "<c>\n<a></b>\n</c>", "2:6: end tag does not match the open element"},
+      {"unclosed element", "<c>\n<a>1</a>\n", "3:1: the file ends inside an element"},
+      {"second document element", "<c/>\n<d/>", "2:1: a second document element <d>"},
+      {"text after the document element", "<c/>\n  x", "2:3: text outside the document element"},
+      {"text before the document element", "x\n<c/>", "1:1: text outside the document element"},
+      {"CDATA outside the document element", "<c/><![CDATA[x]]>",
+       "1:5: CDATA section outside the document element"},
+      {"no document element", "", "1:1: no document element"},
+      {"only a comment", "<!-- c -->\n", "2:1: no document element"},
+      {"document type declaration",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE c [<!ENTITY e \"x\">]>\n<c><a>&e;</a></c>",
+       "2:1: document type declarations are not allowed"},
+      {"misplaced XML declaration", " <?xml version=\"1.0\"?><c/>",
+       "1:2: the XML declaration must open the file"},
+      {"XML declaration after the document element", "<c/>\n<?xml version=\"1.0\"?>",
+       "2:1: the XML declaration must open the file"},
+      {"encoding other than UTF-8", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><c/>",
+       "1:31: encoding \"ISO-8859-1\" is not supported (only UTF-8)"},
+      {"control character", "<c>\x01</c>", "1:4: control character U+0001 is not allowed in XML"},
+      {"NUL byte hiding the rest", std::string("<c/>\0<", 6),
+       "1:5: control character U+0000 is not allowed in XML"},
+      {"undefined entity", "<c>\n  <a>x&foo;</a>\n</c>", "2:7: undefined entity \"&foo;\""},
+      {"bare ampersand", "<c><a>x & y</a></c>",
+       "1:9: \"&\" does not start a reference (write \"&amp;\" for \"&\")"},
+      {"ampersand without semicolon", "<c><a>&amp</a></c>",
+       "1:7: \"&\" does not start a reference (write \"&amp;\" for \"&\")"},
+      {"character reference to no character", "<c><a>&#0;</a></c>",
+       "1:7: character reference \"&#0;\" is not an XML character"},
+      {"character reference beyond Unicode", "<c><a>&#x110000;</a></c>",
+       "1:7: character reference \"&#x110000;\" is not an XML character"},
+      {"malformed character reference", "<c><a>&#x;</a></c>",
+       "1:7: malformed character reference"},
+      {"undefined entity in an attribute", "<c><a name=\"&x;\">1</a></c>",
+       "1:13: undefined entity \"&x;\""},
+      {"less-than in an attribute", "<c><a name=\"x<y\">1</a></c>",
+       "1:14: \"<\" in an attribute value (write \"&lt;\")"},
+      {"CDATA end in text", "<c><a>x]]>y</a></c>",
+       "1:8: \"]]>\" in character data (write \"]]&gt;\")"},
+      {"text before child elements", "<c>\n  <g>text<a>1</a></g>\n</c>",
+       "2:6: text mixed with child elements in <g>"},
+      {"text after child elements", "<c><g><a>1</a> tail </g></c>",
+       "1:16: text mixed with child elements in <g>"},
+      {"text in the document element", "<c>hello</c>",
+       "1:4: text in the document element <c>, which holds elements only"},
+      {"unknown attribute", "<c>\n  <a typ=\"int\">1</a>\n</c>", "2:6: unknown attribute \"typ\""},
+      {"namespace declaration", "<c xmlns=\"urn:x\"><a/></c>", "1:4: unknown attribute \"xmlns\""},
+      {"attribute given twice", "<c><a name=\"x\" name=\"y\">1</a></c>",
+       "1:16: attribute \"name\" given twice"},
+      {"bad type", "<c><a type=\"integer\">1</a></c>",
+       "1:13: bad type \"integer\" (known: int, string)"},
+      {"bad list value", "<c><a list=\"yes\">1</a></c>",
+       "1:13: bad list value \"yes\" (known: true, false)"},
+      {"type on a container", "<c><g type=\"int\"><a/></g></c>",
+       "1:7: attribute \"type\" on <g>, which is not a leaf"},
+      {"list on the document element", "<c list=\"true\"><a/></c>",
+       "1:4: attribute \"list\" on <c>, which is not a leaf"},
+      {"not an integer", "<c>\n<n type=\"int\">12x</n>\n</c>",
+       "2:15: value \"12x\" of \"n\" is not a decimal integer"},
+      {"empty integer", "<c><n type=\"int\"/></c>",
+       "1:4: value \"\" of \"n\" is not a decimal integer"},
+      {"integer above the range", "<c><n type=\"int\">9223372036854775808</n></c>",
+       "1:18: value \"9223372036854775808\" of \"n\" is out of the 64-bit integer range"},
+      {"integer below the range", "<c><n type=\"int\">-9223372036854775809</n></c>",
+       "1:18: value \"-9223372036854775809\" of \"n\" is out of the 64-bit integer range"},
+      {"leaves of different types", "<c>\n<a>1</a>\n<a type=\"int\">2</a>\n</c>",
+       "3:1: leaves of \"a\" differ in type: int here, string before"},
+      {"columns count characters", "<c><a>\xC3\xA9&bad;</a></c>",
+       "1:8: undefined entity \"&bad;\""},
+      {"CR LF line ends", "<c>\r\n<a>&x;</a>\r\n</c>", "2:4: undefined entity \"&x;\""},
+      {"lone CR line ends", "<c>\r<a>&x;</a></c>", "2:4: undefined entity \"&x;\""},
+      {"line feeds right after names", "<c\n>\n<a\n typ=\"1\"/>\n</c>",
+       "4:2: unknown attribute \"typ\""},
+      {"byte-order mark is no column", "\xEF\xBB\xBF<c><a>&x;</a></c>",
+       "1:7: undefined entity \"&x;\""},
+  };
+  for (const auto& c : cases) {
+    QSKResult_22_9 result;
+    auto configuration = load(c.xml, result);
+    EXPECT_EQ(result.status(), kSyntaxError) << c.name;
+    EXPECT_EQ(result.toString(0, 0), path_ + ":" + c.expected) << c.name;
+    EXPECT_TRUE(names(*configuration).empty()) << c.name;
+  }
+}
+
+TEST_F(XmlConfigurationTest, RendersUnderTheManagersMessageTable) {
+  QSKResult_22_9 result;
+  load("<c>\n<a typ=\"int\">1</a></c>", result);
+  EXPECT_EQ(result.toString(0, 1),
+            "QSKConfigurationErrors(3): " + path_ + ":2:4: unknown attribute \"typ\"");
+  ASSERT_EQ(result.paramCount(), 4);
+  EXPECT_EQ(result.param(0), path_);
+  EXPECT_EQ(result.param(1), "2");
+  EXPECT_EQ(result.param(2), "4");
+  EXPECT_EQ(result.param(3), "unknown attribute \"typ\"");
+}
+
+std::string nested(std::size_t depth) {
+  std::string xml;
+  for (std::size_t i = 0; i < depth; ++i) xml += "<e>";
+  for (std::size_t i = 0; i < depth; ++i) xml += "</e>";
+  return xml;
+}
+
+TEST_F(XmlConfigurationTest, NestingIsLimitedTo256Elements) {
+  QSKResult_22_9 result;
+  auto configuration = load(nested(kMaxXmlDepth), result);
+  ASSERT_TRUE(result.ok()) << result.toString(0, 1);
+  std::string deepest = "e";
+  for (std::size_t i = 2; i < kMaxXmlDepth; ++i) deepest += ".e";
+  EXPECT_EQ(names(*configuration), std::vector<std::string>{deepest});
+
+  load(nested(kMaxXmlDepth + 1), result);
+  // The 257th "<e>" starts after 256 others of three characters each.
+  EXPECT_EQ(result.toString(0, 0), path_ + ":1:769: elements nested deeper than 256 levels");
+  // Far deeper documents are refused the same way, without deep recursion.
+  load(nested(200000), result);
+  EXPECT_EQ(result.toString(0, 0), path_ + ":1:769: elements nested deeper than 256 levels");
+}
+
+TEST_F(XmlConfigurationTest, InvalidUtf8BecomesReplacementCharacters) {
+  QSKResult_22_9 result;
+  auto configuration = load(doc("<a>x\xFFy</a>"), result);
+  ASSERT_TRUE(result.ok()) << result.toString(0, 1);
+  icu::UnicodeString value;
+  EXPECT_TRUE(configuration->getString(u("a"), true, value).ok());
+  EXPECT_EQ(value, icu::UnicodeString(u"x\uFFFDy"));
+}
+
+}  // namespace
+}  // namespace QSK::Services::detail

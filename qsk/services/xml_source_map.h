@@ -1,0 +1,38 @@
+// Line and column of a byte offset in a configuration file, for messages.
+//
+// Built in one pass over the file before the parser runs, because parsing in
+// place overwrites the bytes that end names and values (a line feed after an
+// element name among them). The parser only ever replaces ASCII bytes, one
+// for one, so characters can still be counted on the parsed text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace QSK::Services::detail {
+
+class XmlSourceMap {
+ public:
+  // Scans `text`, which must not have been parsed yet. One bit per byte.
+  explicit XmlSourceMap(std::string_view text);
+
+  // The offset of the first character that XML forbids anywhere (a control
+  // character other than tab, line feed and carriage return, NUL included),
+  // or npos.
+  std::size_t forbiddenCharacter() const { return forbidden_; }
+
+  // The 1-based line and column (in characters; a byte-order mark is not
+  // counted) of byte `offset` of `text`, the scanned text or the same text
+  // after in-place parsing. An offset past the end means the end.
+  void locate(std::string_view text, std::size_t offset, std::uint64_t& line,
+              std::uint64_t& column) const;
+
+ private:
+  std::vector<std::uint64_t> breaks_;  // bit i: byte i ends a line
+  std::size_t forbidden_ = std::string_view::npos;
+  std::size_t bom_ = 0;
+};
+
+}  // namespace QSK::Services::detail

@@ -1,0 +1,173 @@
+#include "xml_text.h"
+
+#include <cstdint>
+
+#include "service_support.h"
+
+namespace QSK::Services::detail {
+namespace {
+
+enum class Context { kCharacterData, kAttributeValue, kCdata };
+
+bool isXmlChar(std::uint32_t c) {
+  return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
+         (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+bool isNameByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
+         b == '_' || b == ':' || b == '-' || b == '.' || b >= 0x80;
+}
+
+int digitValue(char c, bool hex) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (!hex) return -1;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void appendUtf8(std::uint32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+bool refuse(std::size_t at, std::string problem, TextError& error) {
+  error.at = at;
+  error.problem = std::move(problem);
+  return false;
+}
+
+// Resolves the reference starting with the "&" at raw[at] into `out` and
+// moves `at` to its ";".
+bool appendReference(std::string_view raw, std::size_t& at, std::string& out, TextError& error) {
+  const std::size_t start = at;
+  if (start + 1 < raw.size() && raw[start + 1] == '#') {
+    const bool hex = start + 2 < raw.size() && raw[start + 2] == 'x';
+    std::size_t i = start + (hex ? 3 : 2);
+    std::uint32_t code = 0;
+    bool any = false;
+    for (int digit; i < raw.size() && (digit = digitValue(raw[i], hex)) >= 0; ++i) {
+      any = true;
+      // Past the last code point the value only has to stay out of range.
+      if (code <= 0x10FFFF) code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(digit);
+    }
+    if (!any || i == raw.size() || raw[i] != ';') {
+      return refuse(start, "malformed character reference", error);
+    }
+    if (!isXmlChar(code)) {
+      return refuse(start,
+                    "character reference \"" + excerpt(raw.substr(start, i + 1 - start)) +
+                        "\" is not an XML character",
+                    error);
+    }
+    appendUtf8(code, out);
+    at = i;
+    return true;
+  }
+  std::size_t i = start + 1;
+  while (i < raw.size() && isNameByte(raw[i])) ++i;
+  if (i == start + 1 || i == raw.size() || raw[i] != ';') {
+    return refuse(start, "\"&\" does not start a reference (write \"&amp;\" for \"&\")", error);
+  }
+  const std::string_view name = raw.substr(start + 1, i - start - 1);
+  char c;
+  if (name == "lt") {
+    c = '<';
+  } else if (name == "gt") {
+    c = '>';
+  } else if (name == "amp") {
+    c = '&';
+  } else if (name == "quot") {
+    c = '"';
+  } else if (name == "apos") {
+    c = '\'';
+  } else {
+    return refuse(start, "undefined entity \"&" + excerpt(name) + ";\"", error);
+  }
+  out += c;
+  at = i;
+  return true;
+}
+
+bool decode(std::string_view raw, Context context, std::string& out, TextError& error) {
+  const bool attribute = context == Context::kAttributeValue;
+  std::size_t pending = 0;  // raw[pending, i) is copied unchanged
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c != '\r' && c != '&' && c != ']' && !(attribute && (c == '\n' || c == '\t' || c == '<'))) {
+      continue;
+    }
+    out.append(raw.substr(pending, i - pending));
+    pending = i + 1;
+    switch (c) {
+      case '\r':
+        out += attribute ? ' ' : '\n';
+        if (i + 1 < raw.size() && raw[i + 1] == '\n') pending = ++i + 1;
+        break;
+      case '\n':
+      case '\t':
+        out += ' ';
+        break;
+      case '<':
+        return refuse(i, "\"<\" in an attribute value (write \"&lt;\")", error);
+      case ']':
+        if (context != Context::kCdata && raw.substr(i, 3) == "]]>") {
+          return refuse(i, "\"]]>\" in character data (write \"]]&gt;\")", error);
+        }
+        out += c;
+        break;
+      default:  // '&'
+        if (context == Context::kCdata) {
+          out += c;
+        } else if (!appendReference(raw, i, out, error)) {
+          return false;
+        } else {
+          pending = i + 1;
+        }
+        break;
+    }
+  }
+  out.append(raw.substr(pending));
+  return true;
+}
+
+}  // namespace
+
+bool isXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::size_t firstNonBlank(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!isXmlBlank(text[i])) return i;
+  }
+  return std::string_view::npos;
+}
+
+bool appendCharacterData(std::string_view raw, std::string& out, TextError& error) {
+  return decode(raw, Context::kCharacterData, out, error);
+}
+
+bool appendAttributeValue(std::string_view raw, std::string& out, TextError& error) {
+  return decode(raw, Context::kAttributeValue, out, error);
+}
+
+void appendCdata(std::string_view raw, std::string& out) {
+  TextError unused;
+  decode(raw, Context::kCdata, out, unused);
+}
+
+}  // namespace QSK::Services::detail

@@ -1,0 +1,291 @@
+// The real component module, loaded and unloaded through the kernel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "framework/remoting/dfw/generated/dfwconfigreader_interface.h"
+#include "qsk/component_host.h"
+#include "qsk/exception.h"
+#include "qsk/message_tables.h"
+#include "qsk/service_info.h"
+#include "qsk/services/logger.h"
+#include "qsk/services/regexp.h"
+#include "qsk/services/standard_services.h"
+#include "qsk/smart_pointer.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using QSK::Framework::Remoting::kDfwConfigReaderServiceName;
+using QSK::Framework::Remoting::QSKIDfwConfigReaderInterface;
+using QSK::Framework::Remoting::RSMService;
+
+const char* const kUserExceptionTypes[] = {
+    "QSK.Util.SystemUtils.FileNoAccessException",
+    "QSK.Util.SystemUtils.IncompatiblePathsException",
+    "QSK.Framework.Reflection.TypeCodeException",
+};
+
+// Counts the references on it and the messages it receives.
+class CountingLogger final : public QSK::Framework::Logger::QSKILoggerInterface {
+ public:
+  void addReference() override { ++references; }
+  void releaseReference(QSKIDisposable** dispose) override {
+    --references;
+    *dispose = nullptr;
+  }
+  std::int32_t getInterface(const QSKUUID& id, void** out) override {
+    if (id != kInterfaceId) return 1;
+    *out = static_cast<QSKILoggerInterface*>(this);
+    return 0;
+  }
+  std::string getImplementationName() override { return "Test.Logger:CountingLogger"; }
+  std::int64_t getInstanceID() override { return 1; }
+  QSKResult_22_9 log(const std::string& message, std::int32_t) override {
+    messages.push_back(message);
+    return {};
+  }
+
+  int references = 0;
+  std::vector<std::string> messages;
+};
+
+// A regular-expression factory whose matchers refuse every name.
+class RefusingRegExp final : public QSK::Util::RegExp::QSKIRegExpFactoryInterface,
+                             public QSK::Util::RegExp::QSKIRegExpInterface {
+ public:
+  void addReference() override {}
+  void releaseReference(QSKIDisposable** dispose) override { *dispose = nullptr; }
+  std::int32_t getInterface(const QSKUUID& id, void** out) override {
+    if (id == QSKIRegExpFactoryInterface::kInterfaceId) {
+      *out = static_cast<QSKIRegExpFactoryInterface*>(this);
+    } else if (id == QSKIRegExpInterface::kInterfaceId) {
+      *out = static_cast<QSKIRegExpInterface*>(this);
+    } else {
+      return 1;
+    }
+    return 0;
+  }
+  std::string getImplementationName() override { return "Test.RegExp:RefusingRegExp"; }
+  std::int64_t getInstanceID() override { return 2; }
+  QSKResult_22_9 createRegExp(const icu::UnicodeString&, bool, bool,
+                              QSKSmartPointer<QSKIRegExpInterface>& matcher) override {
+    matcher.assignInterface(static_cast<QSKIRegExpInterface*>(this), true);
+    return {};
+  }
+  QSKResult_22_9 match(const icu::UnicodeString&) override {
+    return QSKResult_22_9(1, QSK::Messages::kNoTable, 1);
+  }
+};
+
+std::string modulePath() { return QSK::Testing::buildLibDirectory() + "/libDfwConfigReader.so"; }
+
+class ComponentLoadTest : public ::testing::Test {
+ protected:
+  void load() {
+    const QSKResult_22_9 loaded = host_.loadComponent(modulePath());
+    ASSERT_TRUE(loaded.ok()) << loaded.toString(0, 1);
+  }
+
+  QSKIService requestReader() {
+    QSKResult_22_9 result;
+    QSKIService service = host_.getService(kDfwConfigReaderServiceName, "", result);
+    EXPECT_TRUE(result.ok()) << result.toString(0, 1);
+    return service;
+  }
+
+  QSK::Kernel::ComponentHost host_;
+};
+
+TEST_F(ComponentLoadTest, ExportsExactlyTheThreeEntryPoints) {
+  const QSK::Testing::ProcessResult nm =
+      QSK::Testing::runProcess({"/usr/bin/nm", "-D", "--defined-only", modulePath()});
+  ASSERT_EQ(nm.exitCode, 0) << nm.err;
+  std::vector<std::string> names;
+  std::istringstream lines(nm.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string address, kind, name;
+    fields >> address >> kind >> name;
+    EXPECT_EQ(kind, "T") << line;
+    names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"QSK_Comp_Info", "QSK_Comp_Init",
+                                             "QSK_Get_ServiceVersionTable"}));
+}
+
+TEST_F(ComponentLoadTest, AnswersComponentInformationThroughTheHost) {
+  load();
+  static const struct {
+    const char* name;
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"key list", "?",
+       "BuildDate,BuildTime,KernelMajorVersion,KernelMinorVersion,Platform,Name,MajorVersion,"
+       "MinorVersion,BuildNumber,BuildLabel,ProductName,ProductLabel"},
+      {"unlisted key", "VersionNumbers", "22,9,22,9"},
+      {"name", "Name", "QSK.Framework.Remoting.DfwConfigReader"},
+      {"other case", "name", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(host_.componentInfo(c.key), c.value) << c.name;
+  }
+}
+
+TEST_F(ComponentLoadTest, LeavesTheServiceVersionTableEmpty) {
+  load();
+  QSKSequence<std::string> table;
+  table.append("QSK.Some.Service=22.9");
+  table.append("QSK.Other.Service=1.0");
+  const QSKSequence<std::string> sharer = table;
+  host_.serviceVersionTable(table);
+  EXPECT_EQ(table.length(), 0u);
+  EXPECT_EQ(sharer.length(), 2u);
+
+  host_.serviceVersionTable(table);
+  EXPECT_EQ(table.length(), 0u);
+}
+
+TEST_F(ComponentLoadTest, PublishedFactoryServesReaderObjects) {
+  load();
+  const QSKSequence<std::string> published = host_.publishedServices();
+  ASSERT_EQ(published.length(), 1u);
+  EXPECT_EQ(published[0], kDfwConfigReaderServiceName);
+
+  QSKIService first = requestReader();
+  QSKIService second = requestReader();
+  const auto reader = narrow<QSKIDfwConfigReaderInterface>(first);
+  ASSERT_NE(reader.get(), nullptr);
+  EXPECT_EQ(reader->getImplementationName(),
+            "QSK.Framework.Remoting.DfwConfigReader:DfwConfigReader");
+  EXPECT_NE(first.getRaw()->getInstanceID(), second.getRaw()->getInstanceID());
+
+  const auto info = narrow<QSK::Framework::QSKIServiceInfoInterface>(first);
+  std::string name;
+  EXPECT_TRUE(info->getName(name).ok());
+  EXPECT_EQ(name, kDfwConfigReaderServiceName);
+}
+
+TEST_F(ComponentLoadTest, FactoryAnswersItsNameAndAttributes) {
+  load();
+  QSKIService reader = requestReader();
+  const QSKSmartPointer<QSKIServiceFactoryInterface> factory =
+      narrow<QSKIServiceAccess>(reader)->getQSKIServiceFactory();
+  ASSERT_NE(factory.get(), nullptr);
+  EXPECT_EQ(factory->getImplementationName(),
+            "QSK.Framework.Remoting.DfwConfigReader:DfwConfigReaderFactory");
+  static const struct {
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"MajorVersion", "22"}, {"MinorVersion", "9"}, {"Version", ""},
+      {"majorversion", ""},   {"BuildNumber", ""},   {"", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(factory->getFactoryAttribute(c.key), c.value) << c.key;
+  }
+}
+
+TEST_F(ComponentLoadTest, ExceptionCreatorsLiveFromLoadToUnload) {
+  for (const char* type : kUserExceptionTypes) {
+    EXPECT_EQ(QSKException_22::findCreator(type), nullptr) << type;
+  }
+  load();
+  for (const char* type : kUserExceptionTypes) {
+    const QSKException_22::Creator creator = QSKException_22::findCreator(type);
+    ASSERT_NE(creator, nullptr) << type;
+    // Destroyed while the module that holds its code is still loaded.
+    std::unique_ptr<QSKException_22> made(creator());
+    EXPECT_NE(dynamic_cast<QSKUserException_22*>(made.get()), nullptr) << type;
+    EXPECT_TRUE(made->heapOwned()) << type;
+    EXPECT_EQ(made->getTypeCode().name(), type);
+  }
+  const QSKResult_22_9 unloaded = host_.unloadComponent();
+  ASSERT_TRUE(unloaded.ok()) << unloaded.toString(0, 1);
+  for (const char* type : kUserExceptionTypes) {
+    EXPECT_EQ(QSKException_22::findCreator(type), nullptr) << type;
+  }
+}
+
+TEST_F(ComponentLoadTest, KeepsTheLoggerUntilUnload) {
+  // Static, so that they outlive the reference the component keeps, however
+  // the test ends.
+  static CountingLogger logger;
+  static RefusingRegExp regexp;
+  QSK::Services::StandardServiceOptions options;
+  options.withLogger = false;
+  QSK::Services::registerStandardServices(host_, options);
+  host_.registerService("QSK.Framework.Logger", [](const std::string&, QSKResult_22_9&) {
+    logger.addReference();
+    return QSKIService::adopt(&logger);
+  });
+  host_.registerService("QSK.Util.RegularExpressionFactory", [](const std::string&,
+                                                                QSKResult_22_9&) {
+    return QSKIService::adopt(static_cast<QSK::Util::RegExp::QSKIRegExpFactoryInterface*>(&regexp));
+  });
+  const QSK::Testing::TempDir dir;
+  icu::UnicodeString file = icu::UnicodeString::fromUTF8(
+      dir.write("RSM.xml",
+                "<configuration><RSM><local><services>QSK.Report.*</services></local></RSM>"
+                "</configuration>\n"));
+  load();
+  {
+    QSKIService service = requestReader();
+    const auto reader = narrow<QSKIDfwConfigReaderInterface>(service);
+    QSKSequence<RSMService> records;
+    const QSKResult_22_9 read = reader->read_rsm(file, records);
+    EXPECT_TRUE(read.ok()) << read.toString(0, 1);
+    EXPECT_EQ(records.length(), 0u) << "the pattern is rejected";
+  }
+  EXPECT_EQ(logger.messages.size(), 1u);
+  EXPECT_EQ(logger.references, 1);
+
+  const QSKResult_22_9 unloaded = host_.unloadComponent();
+  ASSERT_TRUE(unloaded.ok()) << unloaded.toString(0, 1);
+  EXPECT_EQ(logger.references, 0);
+}
+
+TEST_F(ComponentLoadTest, RefusesToUnloadWhileAnObjectIsAlive) {
+  load();
+  QSKIService reader = requestReader();
+  ASSERT_FALSE(reader.isNull());
+
+  const QSKResult_22_9 refused = host_.unloadComponent();
+  EXPECT_FALSE(refused.ok());
+  EXPECT_EQ(refused.code(), QSK::Kernel::kComponentBusy);
+  EXPECT_TRUE(host_.hasComponent());
+  EXPECT_EQ(host_.componentInfo("MajorVersion"), "22");
+
+  reader.release();
+  const QSKResult_22_9 unloaded = host_.unloadComponent();
+  EXPECT_TRUE(unloaded.ok()) << unloaded.toString(0, 1);
+  EXPECT_FALSE(host_.hasComponent());
+}
+
+TEST_F(ComponentLoadTest, RefusesAPathThatIsNotAComponent) {
+  const QSK::Testing::TempDir dir;
+  const struct {
+    const char* name;
+    std::string path;
+  } cases[] = {
+      {"text file", dir.write("not-a-library.so", "plain text, no ELF header\n")},
+      {"missing file", dir.file("absent.so")},
+  };
+  for (const auto& c : cases) {
+    const QSKResult_22_9 refused = host_.loadComponent(c.path);
+    EXPECT_FALSE(refused.ok()) << c.name;
+    EXPECT_EQ(refused.code(), QSK::Kernel::kComponentNotLoadable) << c.name;
+    ASSERT_EQ(refused.paramCount(), 2) << c.name;
+    EXPECT_EQ(refused.param(0), c.path) << c.name;
+    EXPECT_FALSE(refused.param(1).empty()) << c.name;
+    EXPECT_FALSE(host_.hasComponent()) << c.name;
+  }
+}
+
+}  // namespace

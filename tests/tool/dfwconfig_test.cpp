@@ -1,0 +1,411 @@
+// The tool's own behaviour, end to end: command line, loading, environment,
+// output forms, exit statuses and the installed tree.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/tool/tool_runner.h"
+
+namespace QSK::Testing {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+// Keeps the key order of the document, which the tool writes in field order.
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kBigNode =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<configuration>\n"
+    "  <node_classes>\n"
+    "    <bignode>\n"
+    "      <max_processes type=\"int\">8</max_processes>\n"
+    "      <description>  Big iron  </description>\n"
+    "    </bignode>\n"
+    "  </node_classes>\n"
+    "</configuration>\n";
+
+std::string nccWithDescription(const std::string& description) {
+  return "<configuration><node_classes><x><description>" + description +
+         "</description></x></node_classes></configuration>\n";
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+std::string describe(const ProcessResult& r) {
+  return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err;
+}
+
+// Runs the tool and parses its standard output as JSON.
+Json runJson(const std::vector<std::string>& args, int expectedExit,
+             const ProcessOptions& options = {}) {
+  const ProcessResult r = runTool(args, options);
+  EXPECT_EQ(r.exitCode, expectedExit) << describe(r);
+  Json document = Json::parse(r.out, nullptr, false);
+  EXPECT_FALSE(document.is_discarded()) << describe(r);
+  return document;
+}
+
+class DfwConfigTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+};
+
+TEST(DfwConfigHelp, NamesCommandsOptionsEnvironmentAndExitStatuses) {
+  const ProcessResult r = runTool({"--help"});
+  ASSERT_EQ(r.exitCode, 0) << describe(r);
+  EXPECT_EQ(r.err, "");
+  for (const char* needle : {"rsm",
+                             "dsc",
+                             "sdc",
+                             "ncc",
+                             "check",
+                             "info",
+                             "--json",
+                             "--quiet",
+                             "--set KEY=VALUE",
+                             "--resource DIR",
+                             "--component PATH",
+                             "--version",
+                             "DEBUG_REMOTEBRIDGE",
+                             "QSK_REMOTING_MODE",
+                             "PREFERRED_ADDR",
+                             "RemotingSMConfigFile",
+                             "RemotingDSConfigFile",
+                             "RemotingSDConfigFile",
+                             "RemotingNCConfigFile",
+                             "Resource",
+                             "Exit status"}) {
+    EXPECT_THAT(r.out, HasSubstr(needle));
+  }
+}
+
+TEST(DfwConfigVersion, PrintsToolNameComponentVersionAndBuild) {
+  const ProcessResult r = runTool({"--version"});
+  ASSERT_EQ(r.exitCode, 0) << describe(r);
+  EXPECT_THAT(r.out, StartsWith("dfwconfig 22.9 "));
+  EXPECT_THAT(r.out, HasSubstr("667313"));
+  EXPECT_THAT(r.out, HasSubstr("V22-900"));
+}
+
+TEST(DfwConfigInfo, AnswersKeysOfTheComponentInformation) {
+  static const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {"version numbers, not in the key list",
+       {"info", "VersionNumbers"},
+       "VersionNumbers: 22,9,22,9\n"},
+      {"key list",
+       {"info", "?"},
+       "?: BuildDate,BuildTime,KernelMajorVersion,KernelMinorVersion,Platform,Name,"
+       "MajorVersion,MinorVersion,BuildNumber,BuildLabel,ProductName,ProductLabel\n"},
+      {"case matters", {"info", "name"}, "name: \n"},
+      {"option after the key", {"info", "BuildNumber", "--quiet"}, ""},
+      {"all keys",
+       {"info"},
+       "BuildDate: 07/16/2019\nBuildTime: 11:19:32\nKernelMajorVersion: 22\n"
+       "KernelMinorVersion: 9\nPlatform: win32\nName: QSK.Framework.Remoting.DfwConfigReader\n"
+       "MajorVersion: 22\nMinorVersion: 9\nBuildNumber: 667313\nBuildLabel: V22-900\n"
+       "ProductName: QSK Kernel\nProductLabel: QSK\n"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult r = runTool(c.args);
+    EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << describe(r);
+    EXPECT_EQ(r.out, c.out) << c.name;
+  }
+}
+
+TEST(DfwConfigInfo, JsonHoldsEveryKeyInListOrder) {
+  const Json info = runJson({"--json", "info"}, 0);
+  ASSERT_TRUE(info.is_object());
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : info.items()) keys.push_back(key);
+  EXPECT_THAT(keys,
+              ElementsAre("BuildDate", "BuildTime", "KernelMajorVersion", "KernelMinorVersion",
+                          "Platform", "Name", "MajorVersion", "MinorVersion", "BuildNumber",
+                          "BuildLabel", "ProductName", "ProductLabel"));
+  EXPECT_EQ(info["Name"], "QSK.Framework.Remoting.DfwConfigReader");
+}
+
+TEST(DfwConfigUsage, BadCommandLinesExitWithTwo) {
+  static const struct {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"no command", {}},
+      {"unknown command", {"frob"}},
+      {"two files", {"ncc", "a.xml", "b.xml"}},
+      {"two commands", {"ncc", "a.xml", "rsm"}},
+      {"unknown option", {"--bogus", "ncc"}},
+      {"set without =", {"--set", "RemotingNCConfigFile", "ncc"}},
+      {"set without key", {"ncc", "--set", "=x.xml"}},
+      {"resource without directory", {"ncc", "--resource"}},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult r = runTool(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.name << "\n" << describe(r);
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_NE(r.err, "") << c.name;
+  }
+}
+
+TEST_F(DfwConfigTest, ComponentThatCannotBeLoadedExitsWithThree) {
+  const std::string textFile =
+      dir_.write("text.so", std::string(200, '#') + " this is no shared library\n");
+  dir_.makeDir("cwd");
+  static const struct {
+    const char* name;
+    std::string component;
+    std::string shownPath;
+    std::string reason;
+  } cases[] = {
+      {"missing file", dir_.file("absent.so"), dir_.file("absent.so"), "No such file"},
+      {"relative name, from the working directory", "absent.so", dir_.file("cwd/absent.so"),
+       "No such file"},
+      {"not a library", textFile, textFile, "invalid ELF header"},
+      {"a library without the entry points", buildLibDirectory() + "/libQSKKernelUtil_22_9.so",
+       buildLibDirectory() + "/libQSKKernelUtil_22_9.so", "QSK_Comp_Init"},
+  };
+  for (const auto& c : cases) {
+    ProcessOptions options;
+    options.workingDirectory = dir_.file("cwd");
+    const ProcessResult r = runTool({"ncc", "--component", c.component}, options);
+    EXPECT_EQ(r.exitCode, 3) << c.name << "\n" << describe(r);
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_THAT(r.err, HasSubstr(c.shownPath)) << c.name;
+    EXPECT_THAT(r.err, HasSubstr(c.reason)) << c.name;
+  }
+}
+
+TEST_F(DfwConfigTest, SetAndResourceReachTheComponent) {
+  const std::string good = dir_.write("conf/NCC.xml", kBigNode);
+  dir_.makeDir("empty");
+  dir_.makeDir("cwd");
+  static const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::map<std::string, std::optional<std::string>> environment;
+  } cases[] = {
+      {"--set names the file", {"--set", "RemotingNCConfigFile=" + good, "ncc", "--json"}, {}},
+      {"--set wins over the process environment",
+       {"ncc", "--json", "--set", "RemotingNCConfigFile=" + good},
+       {{"RemotingNCConfigFile", dir_.file("absent.xml")}}},
+      {"process environment names the file", {"ncc", "--json"}, {{"RemotingNCConfigFile", good}}},
+      {"relative name found in a --resource directory",
+       {"ncc", "NCC.xml", "--json", "--resource", dir_.file("empty"), "--resource",
+        dir_.file("conf")},
+       {}},
+      {"--resource joins the Resource list",
+       {"--resource", dir_.file("conf"), "--json", "ncc", "NCC.xml"},
+       {{"Resource", dir_.file("empty")}}},
+  };
+  for (const auto& c : cases) {
+    ProcessOptions options;
+    options.workingDirectory = dir_.file("cwd");
+    options.environment = c.environment;
+    const Json outcome = runJson(c.args, 0, options);
+    EXPECT_EQ(outcome["file"], good) << c.name;
+    EXPECT_EQ(outcome["records"].size(), 4u) << c.name;
+  }
+}
+
+TEST_F(DfwConfigTest, OptionsAfterTheCommandWordActAsBefore) {
+  const std::string file = dir_.write("NCC.xml", kBigNode);
+  const ProcessResult before = runTool({"--json", "ncc", file});
+  const ProcessResult after = runTool({"ncc", file, "--json"});
+  EXPECT_EQ(before.exitCode, 0) << describe(before);
+  EXPECT_EQ(after.exitCode, 0) << describe(after);
+  EXPECT_THAT(before.out, StartsWith("{"));
+  EXPECT_EQ(before.out, after.out);
+}
+
+TEST_F(DfwConfigTest, JsonOfAGoodNccFile) {
+  const std::string file = dir_.write("NCC.xml", kBigNode);
+  const Json outcome = runJson({"ncc", file, "--json"}, 0);
+  EXPECT_EQ(outcome["operation"], "read_ncc");
+  EXPECT_EQ(outcome["file"], file);
+  EXPECT_EQ(outcome["result"]["status"], 0);
+  EXPECT_EQ(outcome["result"]["params"], Json::array());
+  EXPECT_TRUE(outcome["result"]["text"].is_string());
+  const Json& records = outcome["records"];
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(records[1]["nodeClass"], "__default_nc__");
+  EXPECT_EQ(records[2]["nodeClass"], "__system_nc__");
+  const Json& big = records[3];
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : big.items()) keys.push_back(key);
+  EXPECT_THAT(keys, ElementsAre("nodeClass", "maxProcesses", "numProcesses", "spareCount",
+                                "totProcesses", "description"));
+  EXPECT_EQ(big["nodeClass"], "bignode");
+  EXPECT_TRUE(big["maxProcesses"].is_number_integer());
+  EXPECT_EQ(big["maxProcesses"], 8);
+  EXPECT_EQ(big["numProcesses"], 0);
+  EXPECT_EQ(big["description"], "Big iron");
+}
+
+TEST_F(DfwConfigTest, JsonOfAMissingFileCarriesTheFailure) {
+  const std::string missing = dir_.file("absent.xml");
+  const Json outcome = runJson({"--json", "ncc", missing}, 1);
+  EXPECT_EQ(outcome["result"]["status"], 102);
+  EXPECT_EQ(outcome["result"]["params"], Json::array({missing}));
+  const std::string text = outcome["result"]["text"];
+  EXPECT_THAT(text, StartsWith("DfwConfigReaderErrors(102): "));
+  EXPECT_THAT(text, HasSubstr(missing));
+  // The built-in node classes come on every path.
+  EXPECT_EQ(outcome["records"].size(), 3u);
+}
+
+TEST_F(DfwConfigTest, InvalidUtf8BecomesReplacementCharacters) {
+  const std::string file = dir_.write("NCC.xml", nccWithDescription("caf\xff\xfe!"));
+  const Json outcome = runJson({"--json", "ncc", file}, 0);
+  ASSERT_EQ(outcome["records"].size(), 4u);
+  EXPECT_EQ(outcome["records"][3]["description"], "caf\xEF\xBF\xBD\xEF\xBF\xBD!");
+}
+
+TEST_F(DfwConfigTest, TableAlignsColumnsAndEscapesControlCharacters) {
+  const std::string file =
+      dir_.write("NCC.xml",
+                 "<configuration><node_classes>"
+                 "<bignode><max_processes type=\"int\">1024</max_processes></bignode>"
+                 "<x><description>tab&#9;inside</description></x>"
+                 "</node_classes></configuration>\n");
+  const ProcessResult r = runTool({"ncc", file});
+  ASSERT_EQ(r.exitCode, 0) << describe(r);
+  const std::vector<std::string> out = lines(r.out);
+  ASSERT_EQ(out.size(), 7u) << r.out;
+  EXPECT_EQ(out[0], "read_ncc  " + file + "  5 records  ok");
+  const std::string& header = out[1];
+  EXPECT_THAT(header, StartsWith("  nodeClass "));
+  const std::size_t limitEnd = header.find("maxProcesses") + std::string("maxProcesses").size();
+  const std::size_t descriptionAt = header.find("description");
+  ASSERT_NE(descriptionAt, std::string::npos);
+  const std::string& big = out[5];
+  const std::string& x = out[6];
+  EXPECT_THAT(big, StartsWith("  bignode "));
+  // Numbers end under the end of their header, texts start under its start.
+  EXPECT_EQ(big.substr(limitEnd - 4, 4), "1024");
+  EXPECT_EQ(x.substr(limitEnd - 2, 2), "64");
+  EXPECT_EQ(x.substr(descriptionAt), "tab\\tinside");
+  EXPECT_THAT(big.substr(descriptionAt), StartsWith("This is a "));
+}
+
+TEST_F(DfwConfigTest, QuietLeavesOnlyTheComponentOutput) {
+  const std::string file = dir_.write("NCC.xml", kBigNode);
+  const ProcessResult silent = runTool({"ncc", file, "-q"});
+  EXPECT_EQ(silent.exitCode, 0) << describe(silent);
+  EXPECT_EQ(silent.out, "");
+  const ProcessResult failed = runTool({"--quiet", "--json", "ncc", dir_.file("absent.xml")});
+  EXPECT_EQ(failed.exitCode, 1) << describe(failed);
+  EXPECT_EQ(failed.out, "");
+
+  ProcessOptions traced;
+  traced.environment["DEBUG_REMOTEBRIDGE"] = "nr:Nf:Np";
+  const ProcessResult dump = runTool({"--quiet", "ncc", file}, traced);
+  EXPECT_EQ(dump.exitCode, 0) << describe(dump);
+  EXPECT_THAT(dump.out, HasSubstr("======(NCC)"));
+  EXPECT_THAT(dump.out, Not(HasSubstr("read_ncc  ")));
+}
+
+TEST_F(DfwConfigTest, ComponentOutputComesBeforeTheOutcome) {
+  const std::string file = dir_.write("NCC.xml", kBigNode);
+  ProcessOptions traced;
+  traced.environment["DEBUG_REMOTEBRIDGE"] = "nr:Nf:Np";
+  const ProcessResult r = runTool({"ncc", file}, traced);
+  ASSERT_EQ(r.exitCode, 0) << describe(r);
+  const std::size_t dump = r.out.rfind("======(NCC)");
+  const std::size_t outcome = r.out.find("read_ncc  " + file);
+  ASSERT_NE(dump, std::string::npos) << r.out;
+  ASSERT_NE(outcome, std::string::npos) << r.out;
+  EXPECT_LT(dump, outcome);
+}
+
+TEST(DfwConfigCheck, ExamplesAllReadCleanly) {
+  const std::string examples = examplesDirectory();
+  const ProcessResult r = runTool({"check", examples});
+  ASSERT_EQ(r.exitCode, 0) << describe(r);
+  const std::vector<std::string> out = lines(r.out);
+  ASSERT_EQ(out.size(), 4u) << r.out;
+  const char* const operations[] = {"read_rsm", "read_dsc", "read_sdc", "read_ncc"};
+  const char* const files[] = {"RSM.xml", "DSC.xml", "SDC.xml", "NCC.xml"};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_THAT(out[i],
+                StartsWith(std::string(operations[i]) + "  " + examples + "/" + files[i] + "  "))
+        << out[i];
+    EXPECT_THAT(out[i], ::testing::EndsWith(" records  ok")) << out[i];
+  }
+
+  const Json documents = runJson({"check", "--json", examples}, 0);
+  ASSERT_TRUE(documents.is_array());
+  ASSERT_EQ(documents.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(documents[i]["operation"], operations[i]);
+    EXPECT_EQ(documents[i]["result"]["status"], 0);
+    EXPECT_FALSE(documents[i]["records"].empty()) << operations[i];
+  }
+}
+
+TEST_F(DfwConfigTest, CheckOfAnEmptyDirectoryFallsBackOnTheDefaults) {
+  ProcessOptions options;
+  options.workingDirectory = dir_.path();
+  const ProcessResult r = runTool({"check", dir_.path()}, options);
+  // Only the SDC file has a default name, and it is not there.
+  EXPECT_EQ(r.exitCode, 1) << describe(r);
+  const std::vector<std::string> out = lines(r.out);
+  ASSERT_EQ(out.size(), 4u) << r.out;
+  EXPECT_EQ(out[0], "read_rsm  (no file)  0 records  ok");
+  EXPECT_EQ(out[1], "read_dsc  (no file)  0 records  ok");
+  EXPECT_THAT(out[2], StartsWith("read_sdc  SDC.xml  0 records  DfwConfigReaderErrors(102): "));
+  EXPECT_EQ(out[3], "read_ncc  (no file)  3 records  ok");
+
+  const ProcessResult notThere = runTool({"check", dir_.file("absent")}, options);
+  EXPECT_EQ(notThere.exitCode, 2) << describe(notThere);
+  EXPECT_EQ(notThere.out, "");
+  EXPECT_THAT(notThere.err, HasSubstr(dir_.file("absent") + " is not a directory"));
+
+  // The environment applies to the reads that find no file in the directory.
+  const std::string ncc = dir_.write("conf/other.xml", kBigNode);
+  options.environment["RemotingNCConfigFile"] = ncc;
+  const Json documents = runJson({"check", "--json", dir_.path()}, 1, options);
+  ASSERT_EQ(documents.size(), 4u);
+  EXPECT_EQ(documents[3]["file"], ncc);
+  EXPECT_EQ(documents[3]["records"].size(), 4u);
+}
+
+TEST(DfwConfigInstall, InstalledToolWorksFromItsPrefix) {
+  TempDir prefix;
+  const std::string buildDirectory = buildBinDirectory() + "/..";
+  const ProcessResult install =
+      runProcess({QSK_CMAKE_COMMAND, "--install", buildDirectory, "--prefix", prefix.path()});
+  ASSERT_EQ(install.exitCode, 0) << describe(install);
+
+  const std::string tool = prefix.file("bin/dfwconfig");
+  const std::string example = prefix.file("share/qsk/examples/NCC.xml");
+  const ProcessResult good = runToolAt(tool, {"--json", "ncc", example});
+  ASSERT_EQ(good.exitCode, 0) << describe(good);
+  const Json outcome = Json::parse(good.out);
+  EXPECT_EQ(outcome["file"], example);
+  EXPECT_EQ(outcome["records"].size(), 6u);
+
+  // The message table comes from the installed tree too.
+  const ProcessResult missing = runToolAt(tool, {"ncc", prefix.file("absent.xml")});
+  EXPECT_EQ(missing.exitCode, 1) << describe(missing);
+  EXPECT_THAT(missing.out, HasSubstr("DfwConfigReaderErrors(102): "));
+}
+
+}  // namespace
+}  // namespace QSK::Testing

@@ -1,0 +1,205 @@
+// read_rsm end to end through dfwconfig: the "rr" output byte for byte, and
+// the failures 107 and 108 with the records they still deliver.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/tool/tool_runner.h"
+
+namespace QSK::Testing {
+namespace {
+
+using Json = nlohmann::json;
+
+std::string describe(const ProcessResult& r) {
+  return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err;
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+std::string rsmFile(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n" + body +
+         "</configuration>\n";
+}
+
+std::string service(const std::string& name, const std::string& kernel,
+                    const std::string& family = "", const std::string& nodeClass = "") {
+  return "service_name [" + name +
+         "] {\n\tarch = ''\n\tosType = ''\n\tnumCPUs = ''\n\tmemSize = ''\n\tmemAvail = ''\n"
+         "\tload = ''\n\tkernel = '" +
+         kernel + "'\n\tfamily = '" + family + "'\n\tnodeClass = '" + nodeClass + "'\n}\n";
+}
+
+const std::string kGoldenBody =
+    "  <RSM>\n"
+    "    <local><services> svcB </services><services>svcA</services></local>\n"
+    "    <remote><families><core>\n"
+    "      <node_class_name>big</node_class_name><services>svcC</services>\n"
+    "    </core></families></remote>\n"
+    "    <fast><services>svcF</services></fast>\n"
+    "  </RSM>\n";
+
+const std::string kGoldenTree =
+    "group[_root_](et[], fa[], nc[])\n"
+    "{\n"
+    "  group[RSM](et[], fa[], nc[])\n"
+    "  {\n"
+    "    group[fast](et[fast], fa[], nc[])\n"
+    "    {\n"
+    "      parent[fast], full_name[RSM.fast.services], RSMVariable[services]=Value[svcF]\n"
+    "      ...[sa.kernel=fast]\n"
+    "    }\n"
+    "    group[local](et[local], fa[], nc[])\n"
+    "    {\n"
+    "      parent[local], full_name[RSM.local.services], RSMVariable[services]=Value[svcB]\n"
+    "      ...[sa.kernel=local]\n"
+    "      parent[local], full_name[RSM.local.services], RSMVariable[services]=Value[svcA]\n"
+    "      ...[sa.kernel=local]\n"
+    "    }\n"
+    "    group[remote](et[], fa[], nc[])\n"
+    "    {\n"
+    "      group[families](et[], fa[], nc[])\n"
+    "      {\n"
+    "        group[core](et[remote], fa[core], nc[big])\n"
+    "        {\n"
+    "          parent[core], full_name[RSM.remote.families.core.services], "
+    "RSMVariable[services]=Value[svcC]\n"
+    "          ...[sa.kernel=remote,sa.family=core,sa.nodeClass=big]\n"
+    "        }\n"
+    "      }\n"
+    "    }\n"
+    "  }\n"
+    "}\n";
+
+const std::string kRule = "=================================================\n";
+
+// Everything "rr" prints for the golden file; `opening` is print_rsm's
+// opening trace line (with "tr" on).
+std::string goldenOutput(const std::string& opening) {
+  return " RSM.local.services[0]=svcB\n"
+         " RSM.local.services[1]=svcA\n"
+         " RSM.remote.families.core.node_class_name=big\n"
+         " RSM.remote.families.core.services=svcC\n"
+         " RSM.fast.services=svcF\n" +
+         kGoldenTree + opening + kRule + service("svcA", "local") + service("svcB", "local") +
+         service("svcC", "remote", "core", "big") + service("svcF", "fast") + kRule + kGoldenTree +
+         " RSMGroup full name[]\n"
+         "==== found  1 errors ===================================\n"
+         "Error: DfwConfigReaderErrors(105): RSM file \"@FILE@\": group \"fast\" directly under "
+         "\"RSM\" is not an execution type (local, localunique, remote, remoteunique or client).\n"
+         "========================================================\n";
+}
+
+TEST(RsmTool, TraceOutputByteForByte) {
+  TempDir dir;
+  const std::string golden = dir.write("golden/RSM.xml", rsmFile(kGoldenBody));
+  const std::string missing = dir.file("missing.xml");
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string trace;
+    int exitCode;
+    std::string out;
+  } cases[] = {
+      {"dumps and summary", {"-q", "rsm", golden}, "rr:Nf:Np", 1, goldenOutput("")},
+      {"opening line with tr", {"-q", "rsm", golden}, "tr:rr:Nf:Np", 1, goldenOutput(" \n")},
+      {"nothing without rr", {"-q", "rsm", golden}, "tr:Nf:Np", 1, ""},
+      {"no file specified", {"-q", "rsm"}, "rr:Nf:Np", 0, " No RSM file specified\n"},
+      {"missing file",
+       {"-q", "rsm", missing},
+       "rr:Nf:Np",
+       1,
+       " Error in @FILE@, rstat[DfwConfigReaderErrors(102): Configuration file \"@FILE@\" does "
+       "not exist.]\n"},
+  };
+  for (const auto& c : cases) {
+    ProcessOptions options;
+    options.environment["DEBUG_REMOTEBRIDGE"] = c.trace;
+    const ProcessResult r = runTool(c.args, options);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << describe(r);
+    EXPECT_EQ(r.out, replaceAll(c.out, "@FILE@", c.args.back())) << c.name;
+    EXPECT_EQ(r.err, "") << c.name;
+  }
+}
+
+Json record(const std::string& name, const std::string& kernel, const std::string& family = "",
+            const std::string& nodeClass = "") {
+  Json attributes = Json::object();
+  for (const char* key : {"arch", "kernel", "family", "osType", "numCPUs", "memSize", "memAvail",
+                          "load", "nodeClass", "appKey", "callerPid", "serviceTable"}) {
+    attributes[key] = "";
+  }
+  attributes["kernel"] = kernel;
+  attributes["family"] = family;
+  attributes["nodeClass"] = nodeClass;
+  return Json{{"serviceName", name}, {"attributes", attributes}};
+}
+
+TEST(RsmTool, StructuralFailuresStillListTheRecords) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    std::string body;
+    int status;
+    std::vector<std::string> params;
+    std::string text;
+    Json records;
+  } cases[] = {
+      {"no group RSM (107)",
+       "  <apps><services>svcZ</services></apps>\n",
+       107,
+       {"@FILE@"},
+       "DfwConfigReaderErrors(107): RSM file \"@FILE@\" has no group \"RSM\".",
+       Json::array({record("svcZ", "")})},
+      {"structural errors (108)",
+       "  <RSM><fast><services>svcA</services></fast>\n"
+       "  <local><services>svcB</services><local><services>x</services></local></local></RSM>\n",
+       108,
+       {"2", "@FILE@"},
+       "DfwConfigReaderErrors(108): RSM file \"@FILE@\": 2 structural error(s) found.",
+       Json::array({record("svcA", "fast"), record("svcB", "local"), record("x", "")})},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.write(std::string(c.name) + "/RSM.xml", rsmFile(c.body));
+    const ProcessResult r = runTool({"--json", "rsm", path});
+    EXPECT_EQ(r.exitCode, 1) << c.name << "\n" << describe(r);
+    const Json document = Json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(document.is_discarded()) << c.name << "\n" << describe(r);
+    EXPECT_EQ(document["operation"], "read_rsm") << c.name;
+    EXPECT_EQ(document["file"], path) << c.name;
+    EXPECT_EQ(document["result"]["status"], c.status) << c.name;
+    std::vector<std::string> params = c.params;
+    for (std::string& param : params) param = replaceAll(param, "@FILE@", path);
+    EXPECT_EQ(document["result"]["params"], Json(params)) << c.name;
+    EXPECT_EQ(document["result"]["text"], replaceAll(c.text, "@FILE@", path)) << c.name;
+    EXPECT_EQ(document["records"], c.records) << c.name;
+  }
+}
+
+TEST(RsmTool, ExampleFileReads) {
+  const ProcessResult r = runTool({"--json", "rsm", examplesDirectory() + "/RSM.xml"});
+  ASSERT_EQ(r.exitCode, 0) << describe(r);
+  const Json document = Json::parse(r.out, nullptr, false);
+  ASSERT_FALSE(document.is_discarded()) << describe(r);
+  EXPECT_EQ(document["result"]["status"], 0);
+  EXPECT_EQ(document["records"],
+            Json::array(
+                {record("QSK.Batch.Job?", "remote"), record("QSK.Client.Console", "client"),
+                 record("QSK.Compute.Solver", "remote", "", "bignode"),
+                 record("QSK.Framework.Licensing", "remoteunique"),
+                 record("QSK.Framework.Registry", "localunique"), record("QSK.Report.*", "remote"),
+                 record("QSK.Storage.Archive", "remote", "storage", "bignode"),
+                 record("QSK.Storage.Index", "remote", "storage", "bignode"),
+                 record("QSK.Util.Scheduler", "local"), record("QSK.Util.Timer", "local")}));
+}
+
+}  // namespace
+}  // namespace QSK::Testing

@@ -1,0 +1,61 @@
+#include "tools/dfwconfig/component_session.h"
+
+#include <exception>
+
+#include "platform/platform.h"
+#include "qsk/services/standard_services.h"
+
+namespace QSK::Tools::DfwConfig {
+namespace {
+
+// Relative to the tool's directory; set by the build from the install layout.
+std::string besideTool(const char* relative) {
+  return QSK::Platform::executableDirectory() + "/" + relative;
+}
+
+}  // namespace
+
+std::string defaultComponentPath() { return besideTool(DFWCONFIG_COMPONENT_FROM_BIN); }
+
+std::string messageDirectory() { return besideTool(DFWCONFIG_MESSAGES_FROM_BIN); }
+
+ComponentSession::ComponentSession(const std::string& messageDirectory) {
+  QSK::Services::StandardServiceOptions services;
+  services.messageDirectories.push_back(messageDirectory);
+  QSK::Services::registerStandardServices(host_, services);
+}
+
+bool ComponentSession::load(const std::string& path, std::string& error) {
+  // A bare file name would make the loader search its library path.
+  const std::string workingDirectory = QSK::Platform::currentDirectory();
+  path_ = QSK::Platform::isAbsolutePath(path) || workingDirectory.empty()
+              ? path
+              : workingDirectory + "/" + path;
+  const QSKResult_22_9 result = host_.loadComponent(path_);
+  if (result.ok()) return true;
+  // The kernel's text names the path and the loader's reason.
+  error = result.toString(0, 0);
+  return false;
+}
+
+Framework::Remoting::QSKIDfwConfigReaderInterface* ComponentSession::reader(std::string& error) {
+  if (reader_) return reader_.get();
+  QSKResult_22_9 result;
+  const QSKIService service =
+      host_.getService(Framework::Remoting::kDfwConfigReaderServiceName, "", result);
+  if (!result.ok() || !service) {
+    error = "the component " + path_ + " does not serve " +
+            Framework::Remoting::kDfwConfigReaderServiceName + ": " + result.toString(0, 1);
+    return nullptr;
+  }
+  try {
+    reader_ = narrow<Framework::Remoting::QSKIDfwConfigReaderInterface>(service);
+  } catch (const std::exception& e) {
+    error = "the service " + std::string(Framework::Remoting::kDfwConfigReaderServiceName) +
+            " of " + path_ + ": " + e.what();
+    return nullptr;
+  }
+  return reader_.get();
+}
+
+}  // namespace QSK::Tools::DfwConfig

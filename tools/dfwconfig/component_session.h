@@ -1,0 +1,48 @@
+// The kernel of one dfwconfig run: the framework services, the loaded
+// component and its reader service.
+#pragma once
+
+#include <string>
+
+#include "framework/remoting/dfw/generated/dfwconfigreader_interface.h"
+#include "qsk/component_host.h"
+#include "qsk/smart_pointer.h"
+
+namespace QSK::Tools::DfwConfig {
+
+// The component library beside the tool: <exe dir>/../lib/<module>, in the
+// build tree and in an installed tree alike.
+std::string defaultComponentPath();
+// The message tables beside the tool: <exe dir>/../share/qsk/messages.
+std::string messageDirectory();
+
+// REQUIRES: one session per process (it is the process's kernel). Used from
+// one thread.
+class ComponentSession {
+ public:
+  // Registers the standard framework services, with message tables searched
+  // in `messageDirectory`.
+  explicit ComponentSession(const std::string& messageDirectory);
+  // Releases the reader service before the host unloads the component.
+  ~ComponentSession() = default;
+  ComponentSession(const ComponentSession&) = delete;
+  ComponentSession& operator=(const ComponentSession&) = delete;
+
+  // Loads the component library at `path` (a relative path is taken from the
+  // working directory, never searched for). On failure returns false and
+  // stores a text naming the path and the loader's reason in `error`.
+  bool load(const std::string& path, std::string& error);
+  // QSK_Comp_Info of the loaded component.
+  std::string info(const std::string& key) const { return host_.componentInfo(key); }
+  // The reader service, obtained and narrowed on first use; the session keeps
+  // the reference. On failure returns null and stores why in `error`.
+  Framework::Remoting::QSKIDfwConfigReaderInterface* reader(std::string& error);
+
+ private:
+  std::string path_;
+  QSK::Kernel::ComponentHost host_;
+  // Declared after host_ so that it is released before the host unloads.
+  QSKSmartPointer<Framework::Remoting::QSKIDfwConfigReaderInterface> reader_;
+};
+
+}  // namespace QSK::Tools::DfwConfig

@@ -1,0 +1,51 @@
+// The four read operations of the reader interface, as dfwconfig runs them,
+// and what one read hands back.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "framework/remoting/dfw/generated/dfwconfigreader_interface.h"
+#include "qsk/result.h"
+#include "qsk/sequence.h"
+
+namespace QSK::Tools::DfwConfig {
+
+struct Operation;
+
+// The records of one read; the alternative matches the operation.
+using RecordList = std::variant<
+    QSKSequence<Framework::Remoting::RSMService>, QSKSequence<Framework::Remoting::SDAddrInfo>,
+    QSKSequence<Framework::Remoting::RKPathInfo>, QSKSequence<Framework::Remoting::NodeClassInfo>>;
+
+// What one read returned.
+struct ReadOutcome {
+  const Operation* operation = nullptr;
+  std::string file;  // the file-name argument as the read left it (UTF-8)
+  QSKResult_22_9 result;
+  RecordList records;
+
+  std::size_t recordCount() const;
+};
+
+struct Operation {
+  const char* command;         // the command word: "ncc"
+  const char* name;            // the operation: "read_ncc"
+  const char* fileName;        // the file that check looks for in its directory
+  const char* environmentKey;  // the framework environment key naming the file
+  // Calls the read on `reader` with `file` (UTF-8; empty: none) and a new,
+  // empty sequence. Exceptions of the read pass to the caller.
+  ReadOutcome (*read)(const Operation& self,
+                      Framework::Remoting::QSKIDfwConfigReaderInterface& reader,
+                      const std::string& file);
+};
+
+// rsm, dsc, sdc, ncc: the order in which check runs them.
+std::span<const Operation> operations();
+// The operation of `command`, or null.
+const Operation* findOperation(std::string_view command);
+
+}  // namespace QSK::Tools::DfwConfig

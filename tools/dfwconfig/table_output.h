@@ -1,0 +1,25 @@
+// The human-readable form of dfwconfig's outcome.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/dfwconfig/operations.h"
+
+namespace QSK::Tools::DfwConfig {
+
+// One line: the operation, the file as the read left it ("(no file)" when
+// empty), the number of records, and "ok" or the result's text form.
+void writeSummaryLine(std::ostream& out, const ReadOutcome& outcome);
+// The summary line, then the records in aligned columns under a header of
+// their field names. Numbers are right-aligned; text columns that are empty
+// in every record are left out; control characters in texts are written as
+// escapes (\n, \t, \r, \xHH) so that every record stays on its line.
+void writeTable(std::ostream& out, const ReadOutcome& outcome);
+// One "key: value" line per entry, in order.
+void writeInfoLines(std::ostream& out,
+                    const std::vector<std::pair<std::string, std::string>>& entries);
+
+}  // namespace QSK::Tools::DfwConfig
