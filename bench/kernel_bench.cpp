@@ -72,8 +72,7 @@ class Plain final : public QSKIServiceProviderInterface {
   }
   std::string getImplementationName() override { return "bench:Plain"; }
   std::int64_t getInstanceID() override { return 1; }
-  QSKIService getServiceInstance(const std::string&, const std::string&,
-                                 QSKResult_22_9&) override {
+  QSKIService getServiceInstance(const std::string&, const std::string&, QSKResult_22_9&) override {
     return QSKIService();
   }
 

@@ -40,7 +40,7 @@ struct ComponentHost::Impl final : public QSKIServicePublisherInterface,
   mutable std::mutex mutex;
   std::map<std::string, ServiceCreator> services;
   std::vector<PublishedFactory> factories;
-  // The first refusal of a publication during loadComponent.
+  // The first refusal of a publication since loadComponent began.
   QSKResult_22_9 publishFailure;
   std::unique_ptr<LoadedComponent> component;
   std::atomic<std::int32_t> references{0};
@@ -260,10 +260,10 @@ QSKResult_22_9 ComponentHost::loadComponent(const std::string& path) {
   loaded->info = entryPoint<CompInfoFunction>(*loaded->library, kCompInfoName);
   loaded->versionTable =
       entryPoint<ServiceVersionTableFunction>(*loaded->library, kServiceVersionTableName);
-  for (const auto& [found, name] : {std::pair{init != nullptr, kCompInitName},
-                                    std::pair{loaded->info != nullptr, kCompInfoName},
-                                    std::pair{loaded->versionTable != nullptr,
-                                              kServiceVersionTableName}}) {
+  for (const auto& [found, name] :
+       {std::pair{init != nullptr, kCompInitName},
+        std::pair{loaded->info != nullptr, kCompInfoName},
+        std::pair{loaded->versionTable != nullptr, kServiceVersionTableName}}) {
     if (!found) return kernelError(kEntryPointMissing, {path, name});
   }
 
@@ -271,6 +271,7 @@ QSKResult_22_9 ComponentHost::loadComponent(const std::string& path) {
   {
     std::lock_guard lock(impl_->mutex);
     impl_->component = std::move(loaded);
+    impl_->publishFailure = QSKResult_22_9();
   }
   std::int32_t status = 0;
   QSKResult_22_9 failure;

@@ -13,9 +13,9 @@
 
 namespace {
 
+using QSK::Framework::Logger::QSKILoggerInterface;
 using QSK::Kernel::ComponentHost;
 using QSK::Kernel::Testing::CountingObject;
-using QSK::Framework::Logger::QSKILoggerInterface;
 
 constexpr const char* kTestComponent = KERNEL_TEST_COMPONENT;
 
@@ -63,12 +63,12 @@ class ComponentHostTest : public ::testing::Test {
 
 TEST_F(ComponentHostTest, RegisteredServices) {
   host.registerService("QSK.Test.Service", serving(&service));
-  host.registerService("QSK.Test.Broken", [](const std::string& attributes,
-                                             QSKResult_22_9& result) {
-    result = QSKResult_22_9(77, QSK::Messages::kNoTable, 77);
-    result.addParam(attributes);
-    return QSKIService();
-  });
+  host.registerService("QSK.Test.Broken",
+                       [](const std::string& attributes, QSKResult_22_9& result) {
+                         result = QSKResult_22_9(77, QSK::Messages::kNoTable, 77);
+                         result.addParam(attributes);
+                         return QSKIService();
+                       });
   host.registerService("QSK.Test.Silent",
                        [](const std::string&, QSKResult_22_9&) { return QSKIService(); });
 
@@ -197,6 +197,16 @@ TEST_F(ComponentHostTest, RefusedFactoryFailsTheLoad) {
             "QSKKernelErrors(5): The factory of the service QSK.Test.Counter is refused: the "
             "type-code text describes the service QSK.Test.Other");
   EXPECT_FALSE(host.hasComponent());
+  EXPECT_EQ(getQSKEnv_22_9("KernelTestEvents").length(), 1u);
+}
+
+TEST_F(ComponentHostTest, FailingInitFailsTheLoad) {
+  setQSKEnvValue_22_9("KernelTestInitStatus", "3");
+  const QSKResult_22_9 result = host.loadComponent(kTestComponent);
+  EXPECT_EQ(result.toString(0, 0), std::string("The component ") + kTestComponent +
+                                       " cannot be loaded: QSK_Comp_Init returned 3");
+  EXPECT_FALSE(host.hasComponent());
+  EXPECT_TRUE(host.publishedServices().empty());
   EXPECT_EQ(getQSKEnv_22_9("KernelTestEvents").length(), 1u);
 }
 

@@ -33,7 +33,7 @@ PolicyRegistry& policyRegistry() {
 // The common raise of throwit: the thrown object is always a copy, so that a
 // heap-owned original can be destroyed first.
 template <typename T>
-[[noreturn]] void raise(T* self) {
+[[noreturn]] void throwCopy(T* self) {
   if (!self->heapOwned()) {
     self->setThrow();
     throw T(*self);
@@ -66,7 +66,7 @@ QSKTypeCode_22_9 QSKException_22::getTypeCode() const {
 
 void QSKException_22::throwit(const std::string& policy) {
   applyErrorPolicy(policy);
-  raise(this);
+  throwCopy(this);
 }
 
 void QSKException_22::log() const {
@@ -134,7 +134,7 @@ QSKTypeCode_22_9 QSKSystemException_22::getTypeCode() const {
 
 void QSKSystemException_22::throwit(const std::string& policy) {
   applyErrorPolicy(policy);
-  raise(this);
+  throwCopy(this);
 }
 
 QSKException_22* QSKSystemException_22::clone() const { return new QSKSystemException_22(*this); }

@@ -137,8 +137,7 @@ bool decodeServiceTypeCode(std::string_view text, ServiceTypeCode& code, std::st
 
 QSKFactory_22_9::QSKFactory_22_9(QSKSmartPointer<QSKIServicePublisherInterface>& publisher,
                                  const std::string& serviceName, bool shared,
-                                 const std::string& majorVersion,
-                                 const std::string& minorVersion,
+                                 const std::string& majorVersion, const std::string& minorVersion,
                                  const std::string& typeCodeText)
     : instanceId_(QSK::Kernel::nextInstanceId()),
       publisher_(QSKSmartPointer<QSKIServicePublisherInterface>::wrap(publisher.get())),

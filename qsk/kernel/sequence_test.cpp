@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -75,7 +76,8 @@ TEST_F(SequenceTest, ResetSharedAndUnshared) {
 TEST_F(SequenceTest, AppendingOwnElementWhileGrowing) {
   QSKSequence<std::string> texts;
   texts.reserve(4);
-  for (int i = 0; i < 4; ++i) texts.append("a long text that lives on the heap " + std::to_string(i));
+  for (int i = 0; i < 4; ++i)
+    texts.append("a long text that lives on the heap " + std::to_string(i));
   texts.append(texts[0]);  // full: the element is read before its block moves
   texts.append(texts[4]);
   ASSERT_EQ(texts.length(), 6u);
@@ -100,6 +102,24 @@ TEST_F(SequenceTest, SetLength) {
   sequence.setLength(0);
   EXPECT_TRUE(sequence.empty());
   EXPECT_EQ(Counted::live, 5);
+}
+
+// Default construction fails once `budget` constructions have been made.
+struct Fragile {
+  static inline int budget = 0;
+  Counted counted;
+
+  Fragile() {
+    if (budget-- == 0) throw std::runtime_error("no more");
+  }
+};
+
+TEST_F(SequenceTest, SetLengthKeepsAValidLengthWhenConstructionThrows) {
+  QSKSequence<Fragile> sequence;
+  Fragile::budget = 3;
+  EXPECT_THROW(sequence.setLength(5), std::runtime_error);
+  EXPECT_EQ(sequence.length(), 3u);
+  EXPECT_EQ(Counted::live, 3);
 }
 
 TEST_F(SequenceTest, ElementsOfTheLastHolderAreDestroyed) {

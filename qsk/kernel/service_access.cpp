@@ -22,8 +22,7 @@ struct QSKServiceAccess_22_9::WeakState {
     if (object == nullptr) return QSKIService();
     std::int32_t count = object->references_.load(std::memory_order_relaxed);
     while (count > 0) {
-      if (object->references_.compare_exchange_weak(count, count + 1,
-                                                    std::memory_order_acq_rel)) {
+      if (object->references_.compare_exchange_weak(count, count + 1, std::memory_order_acq_rel)) {
         return QSKIService::adopt(object->serviceAccessPointer_);
       }
     }
@@ -86,9 +85,7 @@ QSKServiceAccess_22_9::~QSKServiceAccess_22_9() {
   qskRelease(access_);
 }
 
-void QSKServiceAccess_22_9::addReference() {
-  references_.fetch_add(1, std::memory_order_relaxed);
-}
+void QSKServiceAccess_22_9::addReference() { references_.fetch_add(1, std::memory_order_relaxed); }
 
 void QSKServiceAccess_22_9::releaseReference(QSKIDisposable** dispose) {
   const bool last = references_.fetch_sub(1, std::memory_order_acq_rel) == 1;
@@ -181,12 +178,9 @@ std::int64_t QSKServiceAccess_22_9::getServiceRequestCount() {
   return requests_.load(std::memory_order_relaxed);
 }
 
-QSKIServiceAccess* QSKServiceAccess_22_9::getServiceAccessObject() {
-  return serviceAccessPointer_;
-}
+QSKIServiceAccess* QSKServiceAccess_22_9::getServiceAccessObject() { return serviceAccessPointer_; }
 
-void QSKServiceAccess_22_9::addNewProvider(
-    QSKSmartPointer<QSKIServiceProviderInterface> provider) {
+void QSKServiceAccess_22_9::addNewProvider(QSKSmartPointer<QSKIServiceProviderInterface> provider) {
   if (provider.isNull()) return;
   std::lock_guard lock(providersMutex_);
   extraProviders_.push_back(std::move(provider));

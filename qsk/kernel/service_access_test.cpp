@@ -117,7 +117,8 @@ TEST_F(ServiceAccessTest, WithoutFactoryAccessNothingIsServed) {
   QSKServiceAccess_22_9 object(nullptr, true);
   QSKResult_22_9 result;
   EXPECT_TRUE(object.getService("QSK.Test.Service", result).isNull());
-  EXPECT_EQ(result.toString(0, 1), "QSKKernelErrors(1): The service QSK.Test.Service is not known.");
+  EXPECT_EQ(result.toString(0, 1),
+            "QSKKernelErrors(1): The service QSK.Test.Service is not known.");
   EXPECT_TRUE(object.getQSKIServiceProvider().isNull());
 }
 

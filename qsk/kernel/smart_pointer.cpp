@@ -74,10 +74,9 @@ void raiseNarrowingFailure(const std::string& interfaceName, std::int32_t status
   // The code wraps like the signed 32-bit sum it is defined as; the
   // conversion of the 64-bit sum is modular since C++20.
   const auto code = static_cast<std::int32_t>(kNarrowingCodeBase + status);
-  QSKSystemException_22(code,
-                        "Cast from interface QSK.QSKIService to " + interfaceName +
-                            narrowingReason(status),
-                        false)
+  QSKSystemException_22(
+      code, "Cast from interface QSK.QSKIService to " + interfaceName + narrowingReason(status),
+      false)
       .throwit("QSKException");
 }
 

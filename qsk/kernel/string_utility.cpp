@@ -24,8 +24,7 @@ std::string toHexDigits(Unsigned value) {
 
 }  // namespace
 
-std::string BaseStringUtility::stringFromUString(const icu::UnicodeString& text,
-                                                 bool utf8) const {
+std::string BaseStringUtility::stringFromUString(const icu::UnicodeString& text, bool utf8) const {
   std::string out;
   if (utf8) {
     // ICU writes U+FFFD for unpaired surrogates.
@@ -55,9 +54,8 @@ void BaseStringUtility::strip(std::string& text) const {
   text.erase(0, begin);
 }
 
-QSKSequence<std::string> BaseStringUtility::split(std::string_view text,
-                                                  std::string_view delimiter, std::int32_t limit,
-                                                  bool skipEmpty) const {
+QSKSequence<std::string> BaseStringUtility::split(std::string_view text, std::string_view delimiter,
+                                                  std::int32_t limit, bool skipEmpty) const {
   QSKSequence<std::string> pieces;
   if (text.empty()) return pieces;
   if (delimiter.empty()) {
@@ -73,9 +71,8 @@ QSKSequence<std::string> BaseStringUtility::split(std::string_view text,
       break;
     }
     const std::size_t found = text.find(delimiter, start);
-    const std::string_view piece =
-        text.substr(start, found == std::string_view::npos ? std::string_view::npos
-                                                            : found - start);
+    const std::string_view piece = text.substr(
+        start, found == std::string_view::npos ? std::string_view::npos : found - start);
     if (!piece.empty() || !skipEmpty) pieces.append(std::string(piece));
     if (found == std::string_view::npos) break;
     start = found + delimiter.size();

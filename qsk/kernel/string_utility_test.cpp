@@ -74,7 +74,8 @@ TEST(StringUtility, Join) {
 }
 
 TEST(StringUtility, Conversions) {
-  const icu::UnicodeString text = icu::UnicodeString::fromUTF8("Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC");
+  const icu::UnicodeString text =
+      icu::UnicodeString::fromUTF8("Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC");
   EXPECT_EQ(util().stringFromUString(text, true), "Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC");
   EXPECT_EQ(util().stringFromUString(text, false), "Gr\xFC\xDF\x65 ?");
   EXPECT_EQ(util().ustringFromString("Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC"), text);
@@ -84,7 +85,9 @@ TEST(StringUtility, Conversions) {
   EXPECT_EQ(util().stringFromUString(lone, true), "\xEF\xBF\xBDx");
   EXPECT_EQ(util().stringFromUString(lone, false), "?x");
 
-  const icu::UnicodeString bad = util().ustringFromString("a\xFF" "b\xC3");
+  const icu::UnicodeString bad = util().ustringFromString(
+      "a\xFF"
+      "b\xC3");
   ASSERT_EQ(bad.length(), 4);
   EXPECT_EQ(bad.charAt(1), 0xFFFD);
   EXPECT_EQ(bad.charAt(3), 0xFFFD);

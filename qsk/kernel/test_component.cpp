@@ -38,7 +38,8 @@ std::int32_t QSK_Comp_Init(QSKSmartPointer<QSKIServicePublisherInterface>& publi
     text = QSK::Kernel::encodeServiceTypeCode({kServiceId, kServiceName, 1, 0, 0, 0});
   }
   new CounterFactory(publisher, text);
-  return 0;
+  const std::string status = getQSKEnvValue_22_9("KernelTestInitStatus");
+  return status.empty() ? 0 : std::stoi(status);
 }
 
 std::string QSK_Comp_Info(std::string key) { return key == "Name" ? kServiceName : ""; }

@@ -153,8 +153,7 @@ std::int32_t QSKTypeCode_22_9::referenceCount() const {
   return data_ == nullptr ? 0 : data_->refs.load(std::memory_order_relaxed);
 }
 
-void getCachedTypeCodeInit_22_9(std::uint64_t high, std::uint64_t low,
-                                QSKTypeCodeCacheSlot* slot) {
+void getCachedTypeCodeInit_22_9(std::uint64_t high, std::uint64_t low, QSKTypeCodeCacheSlot* slot) {
   if (slot->load(std::memory_order_acquire) != nullptr) return;
   QSKTypeCodeData* data = registry().internId(QSKUUID::fromHalves(high, low));
   // The slot holds a reference of its own, for good.

@@ -1,6 +1,7 @@
 #include "configuration_content.h"
 
 #include <charconv>
+#include <stdexcept>
 
 #include "xml_text.h"
 
@@ -23,26 +24,70 @@ IntegerText parseInteger(std::string_view text, std::int64_t& value) {
 }
 
 void ConfigurationContent::reserve(std::size_t entries) {
-  index_.reserve(entries);
   entries_.reserve(entries);
   values_.reserve(entries);
+  growIndex(entries);
+}
+
+namespace {
+
+constexpr std::uint64_t kIndexBits = 0xFFFFFFFFu;
+
+std::uint64_t hashOf(std::string_view name) {
+  return static_cast<std::uint64_t>(std::hash<std::string_view>{}(name));
+}
+std::uint64_t tagOf(std::uint64_t hash) { return hash & ~kIndexBits; }
+
+}  // namespace
+
+void ConfigurationContent::growIndex(std::size_t entries) {
+  std::size_t capacity = slots_.empty() ? 16 : slots_.size();
+  while (capacity < 2 * entries) capacity *= 2;
+  if (capacity == slots_.size()) return;
+  slots_.assign(capacity, 0);
+  const std::size_t mask = capacity - 1;
+  for (std::size_t index = 0; index < entries_.size(); ++index) {
+    const std::uint64_t hash = entries_[index].hash;
+    std::size_t slot = static_cast<std::size_t>(hash) & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = tagOf(hash) | (index + 1);
+  }
+}
+
+std::size_t ConfigurationContent::slotFor(std::string_view name, std::uint64_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+    const std::uint64_t held = slots_[slot];
+    if (held == 0) return slot;
+    if (tagOf(held) != tagOf(hash)) continue;
+    const Entry& entry = entries_[(held & kIndexBits) - 1];
+    if (entry.hash == hash && nameOf(entry) == name) return slot;
+  }
 }
 
 std::size_t ConfigurationContent::findOrAdd(std::string_view name, std::int32_t type,
                                             bool& created) {
-  const auto found = index_.find(name);
-  created = found == index_.end();
-  if (!created) return found->second;
-  const auto inserted = index_.emplace(std::string(name), entries_.size()).first;
+  // The index holds entry numbers in 32 bits: far beyond any file's entries.
+  if (entries_.size() + 1 >= kIndexBits) throw std::length_error("too many entries");
+  growIndex(entries_.size() + 1);
+  const std::uint64_t hash = hashOf(name);
+  const std::size_t slot = slotFor(name, hash);
+  created = slots_[slot] == 0;
+  if (!created) return static_cast<std::size_t>((slots_[slot] & kIndexBits) - 1);
   Entry& added = entries_.emplace_back();
-  added.name = inserted->first;
+  added.nameOffset = names_.size();
+  added.nameLength = name.size();
+  added.hash = hash;
   added.type = type;
-  return inserted->second;
+  names_.append(name);
+  slots_[slot] = tagOf(hash) | entries_.size();
+  return entries_.size() - 1;
 }
 
 const ConfigurationContent::Entry* ConfigurationContent::find(std::string_view name) const {
-  const auto found = index_.find(name);
-  return found == index_.end() ? nullptr : &entries_[found->second];
+  if (slots_.empty()) return nullptr;
+  const std::uint64_t held = slots_[slotFor(name, hashOf(name))];
+  return held == 0 ? nullptr : &entries_[(held & kIndexBits) - 1];
 }
 
 void ConfigurationContent::addValue(std::size_t entryIndex, std::size_t start) {
@@ -68,8 +113,8 @@ std::string_view ConfigurationContent::firstValue(const Entry& entry) const {
   return entry.firstValue == kNone ? std::string_view() : valueAt(entry.firstValue);
 }
 
-void ConfigurationContent::forEachValue(
-    const Entry& entry, const std::function<void(std::string_view)>& visit) const {
+void ConfigurationContent::forEachValue(const Entry& entry,
+                                        const std::function<void(std::string_view)>& visit) const {
   for (std::size_t value = entry.firstValue; value != kNone; value = values_[value].next) {
     visit(valueAt(value));
   }

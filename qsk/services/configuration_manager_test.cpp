@@ -48,9 +48,9 @@ TEST_F(ConfigurationManagerTest, RegistersOneConfigurationPerName) {
 TEST_F(ConfigurationManagerTest, DroppedConfigurationsStayWithTheirHolders) {
   auto held = get("RSM");
   std::uint64_t generation = 0;
-  ASSERT_TRUE(held->loadFromFile(u(dir_.write("RSM.xml", "<c><a>1</a></c>")), u("RSM"), 0, 2,
-                                 generation, 0)
-                  .ok());
+  ASSERT_TRUE(
+      held->loadFromFile(u(dir_.write("RSM.xml", "<c><a>1</a></c>")), u("RSM"), 0, 2, generation, 0)
+          .ok());
   EXPECT_TRUE(manager_->dropConfiguration(u("RSM")).ok());
   EXPECT_EQ(entryCount(*held), 1u) << "the holder keeps the loaded object";
 

@@ -49,7 +49,8 @@ class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
     QSKResult_22_9 missing;
     const ConfigurationContent::Entry* entry = lookup(key, missing);
     if (entry == nullptr) return missing;
-    if (entry->valueCount == 0) return failure(configurationTable(), kNoValue, {excerpt(key), name_});
+    if (entry->valueCount == 0)
+      return failure(configurationTable(), kNoValue, {excerpt(key), name_});
     const std::string_view text = content_.firstValue(*entry);
     if (parseInteger(text, value) != IntegerText::kValid) {
       value = 0;
@@ -108,10 +109,10 @@ class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
     const std::uint64_t limit = effectiveLimit(settings_->maxFileBytes);
     const QSK::Platform::FileStatus status = QSK::Platform::fileStatus(file);
     if (status.kind == QSK::Platform::FileKind::kRegular && status.size > limit) {
-      return failure(configurationTable(), kFileRefused,
-                     {file, "the file has " + std::to_string(status.size) +
-                                " bytes, more than the limit of " + std::to_string(limit) +
-                                " bytes (" + kMaxFileBytesKey + ")"});
+      return failure(
+          configurationTable(), kFileRefused,
+          {file, "the file has " + std::to_string(status.size) + " bytes, more than the limit of " +
+                     std::to_string(limit) + " bytes (" + kMaxFileBytesKey + ")"});
     }
     std::string document;
     std::string reason;
@@ -128,9 +129,9 @@ class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
     }
     XmlError error;
     if (!parseXmlConfiguration(document, loaded, error)) {
-      return failure(configurationTable(), kSyntaxError,
-                     {file, std::to_string(error.line), std::to_string(error.column),
-                      error.problem});
+      return failure(
+          configurationTable(), kSyntaxError,
+          {file, std::to_string(error.line), std::to_string(error.column), error.problem});
     }
     content_ = std::move(loaded);
     return QSKResult_22_9();
@@ -142,7 +143,8 @@ class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
     const auto& entries = content_.entries();
     if (start.empty()) names.reserve(names.length() + entries.size());
     for (const ConfigurationContent::Entry& entry : entries) {
-      if (entry.name.starts_with(start)) names.append(strings().ustringFromString(entry.name));
+      const std::string_view name = content_.nameOf(entry);
+      if (name.starts_with(start)) names.append(strings().ustringFromString(name));
     }
     return QSKResult_22_9();
   }

@@ -19,8 +19,7 @@ using QSK::Framework::QSKIConfigurationManagerInterface;
 class ConfigurationObjectTest : public ServicesTest {
  protected:
   QSKSmartPointer<QSKIConfigurationInterface> configuration(const std::string& name) {
-    auto manager =
-        service<QSKIConfigurationManagerInterface>("QSK.Framework.ConfigurationManager");
+    auto manager = service<QSKIConfigurationManagerInterface>("QSK.Framework.ConfigurationManager");
     QSKSmartPointer<QSKIConfigurationInterface> made;
     EXPECT_TRUE(manager->getConfiguration(u(name), made).ok());
     return made;
@@ -64,8 +63,12 @@ TEST_F(ConfigurationObjectTest, LookupsFollowTheEntryKinds) {
     std::int64_t value;
     std::int32_t status;
   } integers[] = {
-      {"i", -5, 0},           {"num", 42, 0},         {"word", 0, kNotInteger},
-      {"big", 0, kNotInteger}, {"l", 0, kNotInteger}, {"none", 0, kNoValue},
+      {"i", -5, 0},
+      {"num", 42, 0},
+      {"word", 0, kNotInteger},
+      {"big", 0, kNotInteger},
+      {"l", 0, kNotInteger},
+      {"none", 0, kNoValue},
       {"missing", 0, kNoEntry},
   };
   for (const auto& c : integers) {
@@ -80,8 +83,12 @@ TEST_F(ConfigurationObjectTest, LookupsFollowTheEntryKinds) {
     const char* value;
     std::int32_t status;
   } singles[] = {
-      {"i", false, "-5", 0},      {"l", false, "a", 0},          {"l", true, "a", kNotSingle},
-      {"one", true, "x", 0},      {"none", false, "", 0},        {"num", true, " 42 ", 0},
+      {"i", false, "-5", 0},
+      {"l", false, "a", 0},
+      {"l", true, "a", kNotSingle},
+      {"one", true, "x", 0},
+      {"none", false, "", 0},
+      {"num", true, " 42 ", 0},
       {"missing", false, "", kNoEntry},
   };
   for (const auto& c : singles) {
@@ -96,15 +103,14 @@ TEST_F(ConfigurationObjectTest, LookupsFollowTheEntryKinds) {
     std::vector<std::string> values;  // behind the "pre" already there
     std::int32_t status;
   } lists[] = {
-      {"word", false, {"abc"}, 0},     {"word", true, {"abc"}, kNotList},
-      {"l", true, {"a", "b"}, 0},      {"one", true, {"x"}, 0},
-      {"none", true, {}, 0},           {"missing", false, {}, kNoEntry},
+      {"word", false, {"abc"}, 0}, {"word", true, {"abc"}, kNotList},
+      {"l", true, {"a", "b"}, 0},  {"one", true, {"x"}, 0},
+      {"none", true, {}, 0},       {"missing", false, {}, kNoEntry},
   };
   for (const auto& c : lists) {
     QSKSequence<icu::UnicodeString> values;
     values.append(u("pre"));
-    EXPECT_EQ(config->getStringList(u(c.name), c.expectList, values).status(), c.status)
-        << c.name;
+    EXPECT_EQ(config->getStringList(u(c.name), c.expectList, values).status(), c.status) << c.name;
     std::vector<std::string> texts;
     for (const icu::UnicodeString& value : values) texts.push_back(utf8(value));
     std::vector<std::string> expected{"pre"};
@@ -128,8 +134,8 @@ TEST_F(ConfigurationObjectTest, LookupsFollowTheEntryKinds) {
 TEST_F(ConfigurationObjectTest, NamesByPrefixAreAppended) {
   auto config = configuration("T");
   ASSERT_TRUE(load(*config, dir_.write("lookup.xml", kLookupDocument)).ok());
-  EXPECT_EQ(names(*config), (std::vector<std::string>{"i", "num", "word", "big", "l", "one",
-                                                      "none"}));
+  EXPECT_EQ(names(*config),
+            (std::vector<std::string>{"i", "num", "word", "big", "l", "one", "none"}));
   EXPECT_EQ(names(*config, "n"), (std::vector<std::string>{"num", "none"}));
   EXPECT_TRUE(names(*config, "x").empty());
   QSKSequence<icu::UnicodeString> listed;

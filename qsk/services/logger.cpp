@@ -1,9 +1,10 @@
 // The logger: one line "<LEVEL> <message>" on standard error per message.
+#include "qsk/services/logger.h"
+
 #include <string>
 
 #include "platform/platform.h"
 #include "qsk/message_tables.h"
-#include "qsk/services/logger.h"
 #include "service_support.h"
 #include "standard_service_objects.h"
 

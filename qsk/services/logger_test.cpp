@@ -1,7 +1,8 @@
 // "QSK.Framework.Logger".
+#include "qsk/services/logger.h"
+
 #include <string>
 
-#include "qsk/services/logger.h"
 #include "services_test_fixture.h"
 
 namespace QSK::Services::detail {

@@ -31,11 +31,10 @@ enum MessageError : std::int32_t {
 
 std::uint32_t messageTable() {
   static const std::uint32_t id = QSK::Messages::registerMessageTable_22_9(
-      "QSKMessageErrors",
-      {{kBadName, "\"%1\" is not a message table name"},
-       {kNotFound, "message table \"%1\" not found in: %2"},
-       {kUnreadable, "message table %1: %2"},
-       {kMalformed, "message table %1:%2: %3"}});
+      "QSKMessageErrors", {{kBadName, "\"%1\" is not a message table name"},
+                           {kNotFound, "message table \"%1\" not found in: %2"},
+                           {kUnreadable, "message table %1: %2"},
+                           {kMalformed, "message table %1:%2: %3"}});
   return id;
 }
 
@@ -99,8 +98,7 @@ class MessageDispatcher final
 
   std::string formatResult(const QSKResult_22_9& result) override { return result.toString(0, 0); }
 
-  QSKResult_22_9 loadMessageTable(const icu::UnicodeString& name,
-                                  std::uint32_t& tableId) override {
+  QSKResult_22_9 loadMessageTable(const icu::UnicodeString& name, std::uint32_t& tableId) override {
     const std::string table =
         QSK::StringUtility::baseStringUtilityInstance_22_9().stringFromUString(name, true);
     // A name is never a path: it must not reach outside the directories.

@@ -112,8 +112,8 @@ TEST_F(ProductMessageTableTest, EveryCodeRendersItsParameters) {
   static const struct {
     std::int32_t code;
     int params;
-  } cases[] = {{100, 0}, {102, 1}, {105, 2}, {106, 3}, {107, 1}, {108, 2},
-               {110, 2}, {111, 2}, {112, 2}, {113, 0}};
+  } cases[] = {{100, 0}, {102, 1}, {105, 2}, {106, 3}, {107, 1},
+               {108, 2}, {110, 2}, {111, 2}, {112, 2}, {113, 0}};
   const std::vector<std::string> markers{"<p1>", "<p2>", "<p3>", "<p4>"};
   for (const auto& c : cases) {
     const auto text = QSK::Messages::formatMessage_22_9(id, c.code, markers);

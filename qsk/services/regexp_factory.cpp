@@ -1,10 +1,10 @@
 // Regular expressions: wildcard patterns matched by a small iterative matcher,
 // general patterns by std::regex (ECMAScript) on wide text.
-#include <regex>
-#include <string>
-
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
+
+#include <regex>
+#include <string>
 
 #include "qsk/message_tables.h"
 #include "qsk/services/regexp.h"
@@ -157,20 +157,19 @@ class RegExpFactory final : public ServiceObject<QSKIRegExpFactoryInterface> {
  public:
   RegExpFactory() : ServiceObject("QSK.Util.RegularExpressionFactory:RegExpFactory") {}
 
-  QSKResult_22_9 createRegExp(const icu::UnicodeString& pattern, bool wildcard,
-                              bool caseSensitive,
+  QSKResult_22_9 createRegExp(const icu::UnicodeString& pattern, bool wildcard, bool caseSensitive,
                               QSKSmartPointer<QSKIRegExpInterface>& matcher) override {
     matcher.release();
     if (wildcard) {
-      matcher = QSKSmartPointer<QSKIRegExpInterface>::adopt(
-          new WildcardMatcher(pattern, caseSensitive));
+      matcher =
+          QSKSmartPointer<QSKIRegExpInterface>::adopt(new WildcardMatcher(pattern, caseSensitive));
       return QSKResult_22_9();
     }
     std::string text = utf8(pattern);
     if (pattern.length() > kMaxGeneralLength) {
-      return failure(regExpTable(), kBadPattern,
-                     {excerpt(text), "longer than " + std::to_string(kMaxGeneralLength) +
-                                         " characters"});
+      return failure(
+          regExpTable(), kBadPattern,
+          {excerpt(text), "longer than " + std::to_string(kMaxGeneralLength) + " characters"});
     }
     auto flags = std::regex_constants::ECMAScript;
     if (!caseSensitive) flags |= std::regex_constants::icase;

@@ -21,7 +21,8 @@ class RegExpFactoryTest : public ServicesTest {
   QSKSmartPointer<QSKIRegExpInterface> make(const std::string& pattern, bool wildcard,
                                             bool caseSensitive) {
     QSKSmartPointer<QSKIRegExpInterface> matcher;
-    const QSKResult_22_9 made = factory_->createRegExp(u(pattern), wildcard, caseSensitive, matcher);
+    const QSKResult_22_9 made =
+        factory_->createRegExp(u(pattern), wildcard, caseSensitive, matcher);
     EXPECT_TRUE(made.ok()) << pattern << ": " << made.toString(0, 1);
     return matcher;
   }
@@ -55,8 +56,14 @@ TEST_F(RegExpFactoryTest, Wildcards) {
       {"??", true, "\xF0\x9F\x98\x80", false},
       {"SVC*", true, "svcA", false},
       {"SVC*", false, "svcA", true},
-      {"\xC3\x89*", false, "\xC3\xA9" "cole", true},
-      {"\xC3\x89*", true, "\xC3\xA9" "cole", false},
+      {"\xC3\x89*", false,
+       "\xC3\xA9"
+       "cole",
+       true},
+      {"\xC3\x89*", true,
+       "\xC3\xA9"
+       "cole",
+       false},
   };
   for (const auto& c : cases) {
     auto matcher = make(c.pattern, true, c.caseSensitive);

@@ -2,9 +2,9 @@
 // tests: every service is reached the way a component reaches it.
 #pragma once
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "qsk/component_host.h"
 #include "qsk/environment.h"

@@ -1,9 +1,10 @@
 // The path and file utilities: one object answering both interfaces.
+#include "qsk/services/system_utils.h"
+
 #include <string>
 
 #include "platform/platform.h"
 #include "qsk/message_tables.h"
-#include "qsk/services/system_utils.h"
 #include "qsk/string_utility.h"
 #include "service_support.h"
 #include "standard_service_objects.h"
@@ -28,8 +29,7 @@ const QSK::StringUtility::BaseStringUtility& strings() {
   return QSK::StringUtility::baseStringUtilityInstance_22_9();
 }
 
-class SystemUtils final
-    : public ServiceObject<QSKIPathUtilsInterface, QSKIFileUtilsInterface> {
+class SystemUtils final : public ServiceObject<QSKIPathUtilsInterface, QSKIFileUtilsInterface> {
  public:
   SystemUtils() : ServiceObject("QSK.Util.SystemUtils:SystemUtils") {}
 

@@ -1,10 +1,11 @@
 // The path and file utilities of "QSK.Util.SystemUtils".
+#include "qsk/services/system_utils.h"
+
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
-#include "qsk/services/system_utils.h"
 #include "services_test_fixture.h"
 
 namespace QSK::Services::detail {

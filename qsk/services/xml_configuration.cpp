@@ -1,10 +1,9 @@
 #include "xml_configuration.h"
 
 #include <cstdio>
+#include <pugixml.hpp>
 #include <string_view>
 #include <vector>
-
-#include <pugixml.hpp>
 
 #include "service_support.h"
 #include "xml_source_map.h"
@@ -22,10 +21,11 @@ constexpr std::size_t kNpos = std::string_view::npos;
 // conversions no text moves in the buffer, so every pointer into it is an
 // offset in the file. Fragment mode keeps text and a second element at the
 // top level visible, to be refused here; white-space text is kept because a
-// leaf's value is its text exactly as written.
+// leaf's value is its text exactly as written. Embedding an element's first
+// text in the element saves a node per leaf.
 constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_ws_pcdata |
-                                   pugi::parse_declaration | pugi::parse_doctype |
-                                   pugi::parse_fragment;
+                                   pugi::parse_embed_pcdata | pugi::parse_declaration |
+                                   pugi::parse_doctype | pugi::parse_fragment;
 
 const char* describe(pugi::xml_parse_status status) {
   switch (status) {
@@ -65,8 +65,15 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string quoted(std::string_view text) { return "\"" + excerpt(text) + "\""; }
-std::string tag(const char* name) { return "<" + excerpt(name) + ">"; }
+// `text` shortened and put between `open` and `close`, for messages.
+std::string enclosed(char open, std::string_view text, char close) {
+  std::string out(1, open);
+  out += excerpt(text);
+  out += close;
+  return out;
+}
+std::string quoted(std::string_view text) { return enclosed('"', text, '"'); }
+std::string tag(const char* name) { return enclosed('<', name, '>'); }
 
 struct Attribute {
   bool present = false;
@@ -157,14 +164,32 @@ class Loader {
     }
     return at != kNpos && at >= lead ? at - lead : 0;
   }
+  // Calls `visit(text, isCdata)` for each piece of text directly in
+  // `element`, in document order, while it returns true.
+  template <typename Visit>
+  static bool forEachText(pugi::xml_node element, Visit visit) {
+    // An embedded first piece comes before every child.
+    if (*element.value() != '\0' && !visit(element.value(), false)) return false;
+    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
+      const pugi::xml_node_type type = child.type();
+      if ((type == pugi::node_pcdata || type == pugi::node_cdata) &&
+          !visit(child.value(), type == pugi::node_cdata)) {
+        return false;
+      }
+    }
+    return true;
+  }
+
   // The first non-blank character of the text of `element`, else its start.
   std::size_t textStart(pugi::xml_node element) const {
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-      if (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata) continue;
-      const std::size_t at = firstNonBlank(child.value());
-      if (at != kNpos) return offsetOf(child.value(), startOf(element)) + at;
-    }
-    return startOf(element);
+    std::size_t at = startOf(element);
+    forEachText(element, [&](const char* text, bool) {
+      const std::size_t blank = firstNonBlank(text);
+      if (blank == kNpos) return true;
+      at = offsetOf(text, at) + blank;
+      return false;
+    });
+    return at;
   }
 
   bool checkTopLevel(const pugi::xml_document& tree, pugi::xml_node& root) {
@@ -228,21 +253,19 @@ class Loader {
   bool enter(pugi::xml_node element) {
     const bool isDocument = stack_.empty();
     if (stack_.size() == kMaxXmlDepth) {
-      return fail(startOf(element), "elements nested deeper than " +
-                                        std::to_string(kMaxXmlDepth) + " levels");
+      return fail(startOf(element),
+                  "elements nested deeper than " + std::to_string(kMaxXmlDepth) + " levels");
     }
     Attributes attributes;
     if (!readAttributes(element, attributes)) return false;
     // pugixml itself refuses declarations and document types in elements.
     bool hasElements = false;
-    bool hasText = false;
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-      if (child.type() == pugi::node_element) {
-        hasElements = true;
-      } else if (!hasText && firstNonBlank(child.value()) != kNpos) {
-        hasText = true;  // character data or CDATA
-      }
+    for (pugi::xml_node child = element.first_child(); child && !hasElements;
+         child = child.next_sibling()) {
+      hasElements = child.type() == pugi::node_element;
     }
+    const bool hasText =
+        !forEachText(element, [](const char* text, bool) { return firstNonBlank(text) == kNpos; });
     if (!hasElements && !isDocument) return addLeaf(element, attributes);
     if (hasText) {
       return fail(textStart(element),
@@ -288,7 +311,8 @@ class Loader {
     }
     const Attribute& list = attributes.list;
     if (list.present && list.value != "true" && list.value != "false") {
-      return fail(list.valueOffset, "bad list value " + quoted(list.value) + " (known: true, false)");
+      return fail(list.valueOffset,
+                  "bad list value " + quoted(list.value) + " (known: true, false)");
     }
     return true;
   }
@@ -308,18 +332,18 @@ class Loader {
     appendComponent(leaf, attributes);
     std::string& text = content_.valueText();
     const std::size_t start = text.size();
-    for (pugi::xml_node child = leaf.first_child(); child; child = child.next_sibling()) {
-      if (child.type() == pugi::node_cdata) {
-        appendCdata(child.value(), text);
-      } else if (child.type() == pugi::node_pcdata) {
-        TextError bad;
-        if (!appendCharacterData(child.value(), text, bad)) {
-          return fail(offsetOf(child.value(), startOf(leaf)) + bad.at, std::move(bad.problem));
-        }
+    TextError bad;
+    const char* badText = nullptr;
+    const bool decoded = forEachText(leaf, [&](const char* raw, bool isCdata) {
+      if (isCdata) {
+        appendCdata(raw, text);
+        return true;
       }
-    }
-    const std::int32_t type =
-        attributes.type.value == "int" ? kConfigTypeInt64 : kConfigTypeString;
+      badText = raw;
+      return appendCharacterData(raw, text, bad);
+    });
+    if (!decoded) return fail(offsetOf(badText, startOf(leaf)) + bad.at, std::move(bad.problem));
+    const std::int32_t type = attributes.type.value == "int" ? kConfigTypeInt64 : kConfigTypeString;
     const bool listFlag = attributes.list.value == "true";
     // An empty leaf marked as a list only makes its entry a list.
     const bool contributes = !(listFlag && text.size() == start);
@@ -345,8 +369,7 @@ class Loader {
         return code == kConfigTypeInt64 ? "int" : "string";
       };
       return fail(startOf(leaf), "leaves of " + quoted(path_) + " differ in type: " +
-                                     typeName(type) + " here, " + typeName(entry.type) +
-                                     " before");
+                                     typeName(type) + " here, " + typeName(entry.type) + " before");
     }
     entry.listFlag = entry.listFlag || listFlag;
     if (contributes) {
@@ -368,8 +391,7 @@ class Loader {
 
 }  // namespace
 
-bool parseXmlConfiguration(std::string& document, ConfigurationContent& content,
-                           XmlError& error) {
+bool parseXmlConfiguration(std::string& document, ConfigurationContent& content, XmlError& error) {
   return Loader(document, content, error).run();
 }
 

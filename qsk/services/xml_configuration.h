@@ -1,5 +1,6 @@
-// The XML configuration syntax: a document element whose leaf elements are
-// the entries (contracts, section 4).
+// The XML configuration syntax (described at loadFromFile in
+// qsk/services/configuration.h): a document element whose leaf elements are
+// the entries.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,6 @@ struct XmlError {
 // returns false with its place and a description in `error`; `content` is
 // then partly filled and should be discarded. Linear in the size of the
 // document; the element tree is walked without recursion.
-bool parseXmlConfiguration(std::string& document, ConfigurationContent& content,
-                           XmlError& error);
+bool parseXmlConfiguration(std::string& document, ConfigurationContent& content, XmlError& error);
 
 }  // namespace QSK::Services::detail

@@ -24,11 +24,9 @@ class XmlConfigurationTest : public ServicesTest {
  protected:
   // Loads `xml` from a file into a configuration; the load's result goes to
   // `result`.
-  QSKSmartPointer<QSKIConfigurationInterface> load(const std::string& xml,
-                                                   QSKResult_22_9& result) {
+  QSKSmartPointer<QSKIConfigurationInterface> load(const std::string& xml, QSKResult_22_9& result) {
     path_ = dir_.write("config.xml", xml);
-    auto manager =
-        service<QSKIConfigurationManagerInterface>("QSK.Framework.ConfigurationManager");
+    auto manager = service<QSKIConfigurationManagerInterface>("QSK.Framework.ConfigurationManager");
     QSKSmartPointer<QSKIConfigurationInterface> configuration;
     EXPECT_TRUE(manager->getConfiguration(u("T"), configuration).ok());
     std::uint64_t generation = 0;
@@ -82,22 +80,28 @@ TEST_F(XmlConfigurationTest, DocumentsGiveTheirEntries) {
       {"tag and name attribute meet in one entry",
        doc("<x><y>1</y></x><e name=\"x.y\">2</e>"),
        {{"x.y", kConfigTypeString, true, {"1", "2"}}}},
-      {"list attribute", doc("<s list=\"true\">a</s><t list=\"false\">b</t><t>c</t>"),
+      {"list attribute",
+       doc("<s list=\"true\">a</s><t list=\"false\">b</t><t>c</t>"),
        {{"s", kConfigTypeString, true, {"a"}}, {"t", kConfigTypeString, true, {"b", "c"}}}},
-      {"empty list", doc("<services list=\"true\"/><more list=\"true\"></more>"),
+      {"empty list",
+       doc("<services list=\"true\"/><more list=\"true\"></more>"),
        {{"services", kConfigTypeString, true, {}}, {"more", kConfigTypeString, true, {}}}},
       {"empty leaf of a list adds nothing, others add their text",
        doc("<s list=\"true\"/><s>a</s><s list=\"true\"> </s>"),
        {{"s", kConfigTypeString, true, {"a", " "}}}},
-      {"empty and blank leaves keep their text", doc("<a/><b></b><c>  \n </c>"),
+      {"empty and blank leaves keep their text",
+       doc("<a/><b></b><c>  \n </c>"),
        {{"a", kConfigTypeString, false, {""}},
         {"b", kConfigTypeString, false, {""}},
         {"c", kConfigTypeString, false, {"  \n "}}}},
-      {"references", doc("<a>&lt;&gt;&amp;&quot;&apos;&#65;&#x42;&#x1F600;</a>"),
+      {"references",
+       doc("<a>&lt;&gt;&amp;&quot;&apos;&#65;&#x42;&#x1F600;</a>"),
        {{"a", kConfigTypeString, false, {"<>&\"'AB\xF0\x9F\x98\x80"}}}},
-      {"text, CDATA and comments", doc("<a>x<!-- c -->y<![CDATA[<z&]]]><?pi z?></a>"),
+      {"text, CDATA and comments",
+       doc("<a>x<!-- c -->y<![CDATA[<z&]]]><?pi z?></a>"),
        {{"a", kConfigTypeString, false, {"xy<z&]"}}}},
-      {"line ends", doc("<a>1\r\n2\r3\n4</a><b><![CDATA[5\r\n6]]></b>"),
+      {"line ends",
+       doc("<a>1\r\n2\r3\n4</a><b><![CDATA[5\r\n6]]></b>"),
        {{"a", kConfigTypeString, false, {"1\n2\n3\n4"}},
         {"b", kConfigTypeString, false, {"5\n6"}}}},
       {"integers keep their text",
@@ -107,9 +111,11 @@ TEST_F(XmlConfigurationTest, DocumentsGiveTheirEntries) {
         {"max", kConfigTypeInt64, false, {"9223372036854775807"}},
         {"min", kConfigTypeInt64, false, {"-9223372036854775808"}},
         {"p", kConfigTypeInt64, false, {"+7"}}}},
-      {"integer list", doc("<n type=\"int\">1</n><n type=\"int\">2</n>"),
+      {"integer list",
+       doc("<n type=\"int\">1</n><n type=\"int\">2</n>"),
        {{"n", kConfigTypeInt64, true, {"1", "2"}}}},
-      {"explicit string type", doc("<s type=\"string\">12</s>"),
+      {"explicit string type",
+       doc("<s type=\"string\">12</s>"),
        {{"s", kConfigTypeString, false, {"12"}}}},
       {"prolog, byte-order mark and comments around the document element",
        "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- before -->\n<?pi x?>\n"
@@ -176,8 +182,7 @@ TEST_F(XmlConfigurationTest, FaultsNameFileLineColumnAndProblem) {
        "1:7: character reference \"&#0;\" is not an XML character"},
       {"character reference beyond Unicode", "<c><a>&#x110000;</a></c>",
        "1:7: character reference \"&#x110000;\" is not an XML character"},
-      {"malformed character reference", "<c><a>&#x;</a></c>",
-       "1:7: malformed character reference"},
+      {"malformed character reference", "<c><a>&#x;</a></c>", "1:7: malformed character reference"},
       {"undefined entity in an attribute", "<c><a name=\"&x;\">1</a></c>",
        "1:13: undefined entity \"&x;\""},
       {"less-than in an attribute", "<c><a name=\"x<y\">1</a></c>",

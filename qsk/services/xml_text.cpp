@@ -16,8 +16,8 @@ bool isXmlChar(std::uint32_t c) {
 
 bool isNameByte(char c) {
   const auto b = static_cast<unsigned char>(c);
-  return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') ||
-         b == '_' || b == ':' || b == '-' || b == '.' || b >= 0x80;
+  return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' ||
+         b == ':' || b == '-' || b == '.' || b >= 0x80;
 }
 
 int digitValue(char c, bool hex) {

@@ -192,6 +192,34 @@ TEST_F(DfwConfigTest, ComponentThatCannotBeLoadedExitsWithThree) {
   }
 }
 
+TEST(DfwConfigRaising, ReaderMissingOrRaisingExitsWithThree) {
+  static const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string diagnostic;
+  } cases[] = {
+      {"framework exception", {"ncc"}, "dfwconfig: read_ncc raised: read_ncc raised on purpose\n"},
+      {"value of no exception type",
+       {"dsc", "DSC.xml"},
+       "dfwconfig: read_dsc raised: an exception of unknown type\n"},
+      {"check stops at the first read that raises",
+       {"check", "--json"},
+       "dfwconfig: read_rsm raised: read_rsm raised on purpose\n"},
+      // --set is in place when the component initialises.
+      {"reader service not published",
+       {"--set", "RaisingComponentServiceName=QSK.Other", "ncc"},
+       "does not serve QSK.Framework.Remoting.DfwConfigReader"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--component", QSK_RAISING_COMPONENT};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult r = runTool(args);
+    EXPECT_EQ(r.exitCode, 3) << c.name << "\n" << describe(r);
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_THAT(r.err, HasSubstr(c.diagnostic)) << c.name;
+  }
+}
+
 TEST_F(DfwConfigTest, SetAndResourceReachTheComponent) {
   const std::string good = dir_.write("conf/NCC.xml", kBigNode);
   dir_.makeDir("empty");

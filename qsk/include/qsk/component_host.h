@@ -52,9 +52,12 @@ class QSK_KERNEL_API ComponentHost {
   void unregisterService(const std::string& name);
 
   // Loads the component library at `path`, resolves its entry points
-  // QSK_Comp_Init, QSK_Comp_Info and QSK_Get_ServiceVersionTable and calls
-  // QSK_Comp_Init with the publisher. A failed result names the path and the
-  // loader's reason. REQUIRES: no component is loaded.
+  // QSK_Comp_Init, QSK_Comp_Info and QSK_Get_ServiceVersionTable (see
+  // qsk/component_entry_points.h) and calls QSK_Comp_Init with the publisher.
+  // A failed result names the path and the loader's reason
+  // (kComponentNotLoadable), the missing entry point (kEntryPointMissing), or
+  // the first factory the publisher refused (kFactoryRefused); after a
+  // failure no component is loaded. A loaded component is refused too.
   QSKResult_22_9 loadComponent(const std::string& path);
   // Lets go of the component's factories and unloads it. Fails (and keeps
   // the component) while objects of its factories are alive.

@@ -100,12 +100,17 @@ class QSKSequence {
   // destroyed. Detaches first.
   void setLength(std::size_t newLength) {
     const std::size_t n = length();
-    detach(std::max(newLength, n));
+    // A shared block gives only the elements that stay.
+    detach(std::max(newLength, n), std::min(newLength, n));
     if (block_ == nullptr) return;
     T* data = elements();
-    for (std::size_t i = newLength; i < n; ++i) data[i].~T();
-    for (std::size_t i = n; i < newLength; ++i) ::new (static_cast<void*>(data + i)) T();
-    block_->length = newLength;
+    for (std::size_t i = newLength; i < block_->length; ++i) data[i].~T();
+    if (newLength < block_->length) block_->length = newLength;
+    // One at a time, so that a throwing constructor leaves a valid length.
+    for (std::size_t i = block_->length; i < newLength; ++i) {
+      ::new (static_cast<void*>(data + i)) T();
+      block_->length = i + 1;
+    }
   }
 
   // Makes room for `capacity` elements without changing the length.
@@ -126,8 +131,7 @@ class QSKSequence {
     std::size_t capacity;
   };
   // Elements start at the first suitably aligned offset behind the header.
-  static constexpr std::size_t kHeader =
-      (sizeof(Block) + alignof(T) - 1) / alignof(T) * alignof(T);
+  static constexpr std::size_t kHeader = (sizeof(Block) + alignof(T) - 1) / alignof(T) * alignof(T);
   static_assert(alignof(T) <= alignof(std::max_align_t), "over-aligned element type");
 
   static T* elementsOf(Block* block) {
@@ -158,7 +162,8 @@ class QSKSequence {
       if (isShared()) {
         for (; done < count; ++done) ::new (static_cast<void*>(to + done)) T(from[done]);
       } else {
-        for (; done < count; ++done) ::new (static_cast<void*>(to + done)) T(std::move_if_noexcept(from[done]));
+        for (; done < count; ++done)
+          ::new (static_cast<void*>(to + done)) T(std::move_if_noexcept(from[done]));
       }
     } catch (...) {
       for (std::size_t i = 0; i < done; ++i) to[i].~T();
@@ -167,10 +172,12 @@ class QSKSequence {
   }
 
   // Gives this sequence a block of its own with room for `capacity` elements.
-  void detach(std::size_t capacity) {
+  // A new block receives the first `keep` elements (all by default); a block
+  // that is already the sequence's own and large enough stays as it is.
+  void detach(std::size_t capacity, std::size_t keep = SIZE_MAX) {
     if (block_ != nullptr && !isShared() && capacity <= block_->capacity) return;
     if (block_ == nullptr && capacity == 0) return;
-    const std::size_t n = length();
+    const std::size_t n = std::min(keep, length());
     Block* own = allocate(std::max(capacity, n));
     try {
       transferInto(own, n);

@@ -18,7 +18,8 @@
 class QSK_KERNEL_API QSKIService {
  public:
   QSKIService() noexcept = default;
-  QSKIService(QSKIService&& other) noexcept : interface_(std::exchange(other.interface_, nullptr)) {}
+  QSKIService(QSKIService&& other) noexcept
+      : interface_(std::exchange(other.interface_, nullptr)) {}
   QSKIService& operator=(QSKIService&& other) noexcept;
   QSKIService(const QSKIService&) = delete;
   QSKIService& operator=(const QSKIService&) = delete;

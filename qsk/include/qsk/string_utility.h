@@ -1,11 +1,11 @@
 // Text conversion and small text helpers of the kernel library.
 #pragma once
 
+#include <unicode/unistr.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include <unicode/unistr.h>
 
 #include "qsk/export.h"
 #include "qsk/sequence.h"

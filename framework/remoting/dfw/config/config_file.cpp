@@ -43,8 +43,9 @@ bool file_exists(const QSKSmartPointer<QSKIFileUtilsInterface>& files,
   return exists && (!strict || status.ok());
 }
 
-// "<words>config_name[<name>], remoting_file[<file>, rstat[<result>]": the
-// file bracket stays open, as the log readers know it.
+// "<words>config_name[<name>], remoting_file[<file>, rstat[<result>]". The
+// file bracket stays open: tools that read these logs match the lines as
+// they have always been.
 std::string load_trace(std::string_view words, const std::string& config_name,
                        const std::string& file_text, const QSKResult_22_9& result) {
   std::string text(words);
@@ -53,14 +54,15 @@ std::string load_trace(std::string_view words, const std::string& config_name,
   return text;
 }
 
-// "remoting_file[<file>]<search>, rstat[<result>]"; `search` tells the
-// outcome of the directory search, when it ran.
+// "remoting_file[<file>]<search>, rstat[<result>]"; `search` ("found", "not
+// found") is the outcome of looking up a relative name, once that ran.
 std::string locate_trace(const std::string& file_text, std::string_view search,
                          const std::string& abs_path, const QSKResult_22_9& result) {
   std::string text("remoting_file[");
   text.append(file_text).append("]");
-  if (!search.empty())
+  if (!search.empty()) {
     text.append(", ").append(search).append(", abs_path[").append(abs_path).append("]");
+  }
   text.append(", rstat[").append(result.toString(0, 1)).append("]");
   return text;
 }

@@ -98,8 +98,9 @@ QSKResult_22_9 DfwConfigReader::read_ncc(icu::UnicodeString& fileName,
 
     const std::string& attribute = components[components.length() - 1];
     if (attribute == kMaxProcessesAttribute) {
-      // A limit that is not an integer (a typo, most likely) keeps the one
-      // the node class has rather than becoming 0.
+      // The low 32 bits of an integer limit. A limit that is not an integer
+      // (a typo, most likely) keeps the one the node class has rather than
+      // becoming 0.
       if (type == kConfigTypeInt64) record.maxProcesses = static_cast<std::int32_t>(number);
     } else if (attribute == kDescriptionAttribute) {
       record.description = std::move(description);

@@ -73,12 +73,12 @@ QSKResult_22_9 DfwConfigReader::read_rsm(icu::UnicodeString& fileName,
   QSKSequence<icu::UnicodeString> names;
   QSKResult_22_9 result = read_config_file(fileName, configuration, names, "RSM",
                                            "RemotingSMConfigFile", icu::UnicodeString());
-  const std::string file_text = text_utility().stringFromUString(fileName, true);
   if (result.status() == kNoFileSpecified) {
     DFW_TRACE(trace_category::rr, "No RSM file specified");
     release_configuration();
     return QSKResult_22_9();
   }
+  const std::string file_text = text_utility().stringFromUString(fileName, true);
   if (!result.ok()) {
     DFW_TRACE(trace_category::rr,
               "Error in " << file_text << ", rstat[" << result.toString(0, 1) << "]");

@@ -1,10 +1,24 @@
 // The configuration manager, service "QSK.Framework.ConfigurationManager", and
 // its configuration objects.
+//
+// Failed results come from the message table "QSKConfigurationErrors":
+//   1 a bad loadFromFile argument   (%1 path, %2 problem)
+//   2 a file that cannot be read    (%1 path, %2 reason: missing, not a
+//                                    regular file, larger than the limit)
+//   3 a fault in the file           (%1 path, %2 line, %3 column, %4 problem),
+//                                    rendered "<path>:<line>:<column>: <problem>"
+//   4 no such entry                 (%1 entry, %2 configuration)
+//   5 not an integer                (%1 entry, %2 configuration, %3 value)
+//   6 an entry without values       (%1 entry, %2 configuration)
+//   7 more than one value           (%1 entry, %2 configuration, %3 count)
+//   8 one value, not a list         (%1 entry, %2 configuration)
+//   9 no such configuration         (%1 configuration)
+// Lines and columns count from 1; columns count characters.
 #pragma once
 
-#include <cstdint>
-
 #include <unicode/unistr.h>
+
+#include <cstdint>
 
 #include "qsk/result.h"
 #include "qsk/sequence.h"
@@ -18,11 +32,13 @@ inline constexpr std::int32_t kConfigTypeString = 2;
 inline constexpr std::int32_t kConfigTypeInt64 = 7;
 
 // One loaded configuration: named entries, each holding one value or a list
-// of values, all of one type. Used by one thread at a time.
+// of values, all of one type. Values are held as UTF-8 and converted at each
+// lookup (bytes that are not UTF-8 read as U+FFFD). Used by one thread at a
+// time.
 class QSKIConfigurationInterface : public QSKIServiceInterface {
  public:
-  static constexpr QSKUUID kInterfaceId{{0x4E, 0x31, 0x84, 0x4C, 0x58, 0x71, 0x7E, 0x52, 0xFC,
-                                         0xE4, 0xC5, 0x1D, 0xDA, 0x30, 0xE8, 0x8C}};
+  static constexpr QSKUUID kInterfaceId{{0x4E, 0x31, 0x84, 0x4C, 0x58, 0x71, 0x7E, 0x52, 0xFC, 0xE4,
+                                         0xC5, 0x1D, 0xDA, 0x30, 0xE8, 0x8C}};
   static constexpr const char* kInterfaceName = "QSK.Framework.QSKIConfiguration";
 
   // The integer value of `name` (an integer entry, or a text entry whose text
@@ -40,11 +56,31 @@ class QSKIConfigurationInterface : public QSKIServiceInterface {
   virtual QSKResult_22_9 getStringList(const icu::UnicodeString& name, bool expectList,
                                        QSKSequence<icu::UnicodeString>& values) = 0;
   // Replaces the configuration's content with the file at `path`, loaded
-  // under the configuration name `name`. `flags` must be 0 and `syntax` 2
-  // (the XML syntax). `generation` receives the number of loads made by the
-  // manager so far. `expectedEntries` sizes the entry table in advance. On a
-  // failure the result names the file, the line and column and the problem,
-  // and the configuration is left empty.
+  // under the configuration name `name`. The XML syntax (UTF-8):
+  //   - the document element only contains; its name is in no entry name;
+  //   - each element below it without child elements is a leaf; its entry
+  //     name joins with "." the components of the elements from the document
+  //     element's child down to it: the tag, or the `name` attribute;
+  //   - a leaf's value is its text exactly as written (references decoded);
+  //   - leaves of one name make one list in document order; list="true" makes
+  //     a list of even one leaf, and such a leaf without text adds no value;
+  //   - type="int" (code 7): a signed 64-bit decimal integer, blanks around
+  //     it allowed; type="string" (code 2) is the default; the leaves of one
+  //     entry share one type;
+  //   - refused: anything not well-formed, document types, undefined
+  //     entities, text beside child elements, attributes other than name,
+  //     type and list, bad type or list values, integers out of range,
+  //     nesting deeper than 256 elements.
+  // Entry names are listed in document order of their first leaf. `flags`
+  // must be 0 and `syntax` 2 (the XML syntax); otherwise
+  // the result fails and `generation` is left alone. `generation` receives
+  // the number of loads made by the manager so far, this one included.
+  // `expectedEntries` sizes the entry table in advance (bounded by what the
+  // file can hold). Files that are not regular files (a directory, a FIFO,
+  // a device: refused without blocking) or larger than the manager's limit
+  // are refused. On any failure the result says why (for a fault in the
+  // file: the file, the line and column and the problem) and the
+  // configuration is left empty. Linear in the size of the file.
   virtual QSKResult_22_9 loadFromFile(const icu::UnicodeString& path,
                                       const icu::UnicodeString& name, std::int32_t flags,
                                       std::int32_t syntax, std::uint64_t& generation,
@@ -63,14 +99,23 @@ class QSKIConfigurationInterface : public QSKIServiceInterface {
 };
 
 // The registry of configurations by name. Thread-safe.
+//
+// Its configurations refuse files larger than a limit in bytes: the one the
+// manager was set up with (StandardServiceOptions::maxConfigurationFileBytes,
+// 1 GiB by default), unless the framework environment entry
+// "QSKConfigMaxFileBytes" holds a decimal byte count at the time of a load
+// (set with `dfwconfig --set QSKConfigMaxFileBytes=N` or in the process
+// environment; any other value is ignored). The refusal names the file, its
+// size and the limit.
 class QSKIConfigurationManagerInterface : public QSKIServiceInterface {
  public:
-  static constexpr QSKUUID kInterfaceId{{0xA1, 0x3C, 0xA9, 0x2C, 0xEB, 0x55, 0xB1, 0xDC, 0x7D,
-                                         0x16, 0xB8, 0xB9, 0x45, 0x8E, 0xF1, 0x9C}};
+  static constexpr QSKUUID kInterfaceId{{0xA1, 0x3C, 0xA9, 0x2C, 0xEB, 0x55, 0xB1, 0xDC, 0x7D, 0x16,
+                                         0xB8, 0xB9, 0x45, 0x8E, 0xF1, 0x9C}};
   static constexpr const char* kInterfaceName = "QSK.Framework.QSKIConfigurationManager";
 
-  // The configuration registered under `name`, made (empty) when absent.
-  // REQUIRES: `configuration` is empty.
+  // The configuration registered under `name`, made (empty) when absent,
+  // stored in `configuration` (adds a reference; a pointer held before is
+  // released). Always succeeds.
   virtual QSKResult_22_9 getConfiguration(
       const icu::UnicodeString& name,
       QSKSmartPointer<QSKIConfigurationInterface>& configuration) = 0;

@@ -18,7 +18,9 @@ namespace QSK::Services {
 struct StandardServiceOptions {
   // Directories searched, in order, for message tables ("<name>.msg").
   std::vector<std::string> messageDirectories;
-  // Files larger than this are refused by the configuration manager.
+  // Files larger than this are refused by the configuration manager, unless
+  // the framework environment entry "QSKConfigMaxFileBytes" holds a decimal
+  // byte count when a file is loaded: that count is the limit of the load.
   std::uint64_t maxConfigurationFileBytes = std::uint64_t{1} << 30;
   // Register the logger "QSK.Framework.Logger" (writes to standard error).
   bool withLogger = true;
@@ -26,8 +28,10 @@ struct StandardServiceOptions {
 
 // Registers "QSK.Framework.ConfigurationManager", "QSK.Util.SystemUtils",
 // "QSK.Util.RegularExpressionFactory", "QSK.Framework.MessageDispatcher" and
-// (optionally) "QSK.Framework.Logger" with `host`. Each service is one object
-// shared by all requests, kept alive by the handles it gives out.
+// (optionally) "QSK.Framework.Logger" with `host`, in place of earlier
+// registrations of those names. Each service is one object shared by all
+// requests: every request gets a handle of its own (one reference), and the
+// object lives while the host's registration or any handle holds it.
 QSK_SERVICES_API void registerStandardServices(QSK::Kernel::ComponentHost& host,
                                                const StandardServiceOptions& options);
 
