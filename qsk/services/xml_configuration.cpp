@@ -1,6 +1,7 @@
 #include "xml_configuration.h"
 
 #include <cstdio>
+#include <functional>
 #include <pugixml.hpp>
 #include <string_view>
 #include <vector>
@@ -108,7 +109,8 @@ class Loader {
         document_.data(), document_.size() + 1, kParseOptions, pugi::encoding_utf8);
     if (!parsed) {
       const auto at = static_cast<std::size_t>(parsed.offset);
-      // An element still open at the end is reported at the last byte.
+      // pugixml places an element left open at the last byte; the fault is
+      // that the file ends there.
       if (parsed.status == pugi::status_end_element_mismatch && at + 1 >= document_.size()) {
         return fail(document_.size(), "the file ends inside an element");
       }
@@ -135,8 +137,9 @@ class Loader {
   // texts, which are not in it.
   std::size_t offsetOf(const char* p, std::size_t fallback) const {
     const char* begin = document_.data();
-    return p >= begin && p <= begin + document_.size() ? static_cast<std::size_t>(p - begin)
-                                                       : fallback;
+    const std::less<const char*> before;  // a total order, also for unrelated pointers
+    const bool inside = !before(p, begin) && !before(begin + document_.size(), p);
+    return inside ? static_cast<std::size_t>(p - begin) : fallback;
   }
   // Where the markup of `node` starts: its "<", found from where its name
   // or value starts (the "<" itself may have become the terminator of the
@@ -180,16 +183,22 @@ class Loader {
     return true;
   }
 
-  // The first non-blank character of the text of `element`, else its start.
-  std::size_t textStart(pugi::xml_node element) const {
-    std::size_t at = startOf(element);
+  // The offset of the first non-blank character of the text directly in
+  // `element`, or npos.
+  std::size_t firstTextAt(pugi::xml_node element) const {
+    std::size_t at = kNpos;
     forEachText(element, [&](const char* text, bool) {
       const std::size_t blank = firstNonBlank(text);
       if (blank == kNpos) return true;
-      at = offsetOf(text, at) + blank;
+      at = offsetOf(text, startOf(element)) + blank;
       return false;
     });
     return at;
+  }
+  // Where a fault in the value of `element` is shown.
+  std::size_t textStart(pugi::xml_node element) const {
+    const std::size_t at = firstTextAt(element);
+    return at == kNpos ? startOf(element) : at;
   }
 
   bool checkTopLevel(const pugi::xml_document& tree, pugi::xml_node& root) {
@@ -258,20 +267,19 @@ class Loader {
     }
     Attributes attributes;
     if (!readAttributes(element, attributes)) return false;
-    // pugixml itself refuses declarations and document types in elements.
+    // Children are elements and text only: comments and processing
+    // instructions are not kept, and pugixml refuses declarations and
+    // document types inside elements.
     bool hasElements = false;
     for (pugi::xml_node child = element.first_child(); child && !hasElements;
          child = child.next_sibling()) {
       hasElements = child.type() == pugi::node_element;
     }
-    const bool hasText =
-        !forEachText(element, [](const char* text, bool) { return firstNonBlank(text) == kNpos; });
     if (!hasElements && !isDocument) return addLeaf(element, attributes);
-    if (hasText) {
-      return fail(textStart(element),
-                  hasElements ? "text mixed with child elements in " + tag(element.name())
-                              : "text in the document element " + tag(element.name()) +
-                                    ", which holds elements only");
+    if (const std::size_t text = firstTextAt(element); text != kNpos) {
+      return fail(text, hasElements ? "text mixed with child elements in " + tag(element.name())
+                                    : "text in the document element " + tag(element.name()) +
+                                          ", which holds elements only");
     }
     for (const auto& [keyword, attribute] :
          {std::pair{"type", &attributes.type}, std::pair{"list", &attributes.list}}) {

@@ -311,12 +311,13 @@ TEST_F(DfwConfigTest, TableAlignsColumnsAndEscapesControlCharacters) {
                  "<configuration><node_classes>"
                  "<bignode><max_processes type=\"int\">1024</max_processes></bignode>"
                  "<x><description>tab&#9;inside</description></x>"
+                 "<y><description>   </description></y>"
                  "</node_classes></configuration>\n");
   const ProcessResult r = runTool({"ncc", file});
   ASSERT_EQ(r.exitCode, 0) << describe(r);
   const std::vector<std::string> out = lines(r.out);
-  ASSERT_EQ(out.size(), 7u) << r.out;
-  EXPECT_EQ(out[0], "read_ncc  " + file + "  5 records  ok");
+  ASSERT_EQ(out.size(), 8u) << r.out;
+  EXPECT_EQ(out[0], "read_ncc  " + file + "  6 records  ok");
   const std::string& header = out[1];
   EXPECT_THAT(header, StartsWith("  nodeClass "));
   const std::size_t limitEnd = header.find("maxProcesses") + std::string("maxProcesses").size();
@@ -324,12 +325,15 @@ TEST_F(DfwConfigTest, TableAlignsColumnsAndEscapesControlCharacters) {
   ASSERT_NE(descriptionAt, std::string::npos);
   const std::string& big = out[5];
   const std::string& x = out[6];
+  const std::string& y = out[7];
   EXPECT_THAT(big, StartsWith("  bignode "));
   // Numbers end under the end of their header, texts start under its start.
   EXPECT_EQ(big.substr(limitEnd - 4, 4), "1024");
   EXPECT_EQ(x.substr(limitEnd - 2, 2), "64");
   EXPECT_EQ(x.substr(descriptionAt), "tab\\tinside");
   EXPECT_THAT(big.substr(descriptionAt), StartsWith("This is a "));
+  // An empty last cell leaves no blanks at the end of its line.
+  EXPECT_EQ(y.size(), header.find("totProcesses") + std::string("totProcesses").size()) << y;
 }
 
 TEST_F(DfwConfigTest, QuietLeavesOnlyTheComponentOutput) {

@@ -7,7 +7,11 @@
 namespace QSK::Tools::DfwConfig {
 namespace {
 
+using Framework::Remoting::NodeClassInfo;
 using Framework::Remoting::QSKIDfwConfigReaderInterface;
+using Framework::Remoting::RKPathInfo;
+using Framework::Remoting::RSMService;
+using Framework::Remoting::SDAddrInfo;
 
 template <typename Record>
 using ReadMember = QSKResult_22_9 (QSKIDfwConfigReaderInterface::*)(icu::UnicodeString&,
@@ -23,8 +27,6 @@ ReadOutcome invokeRead(const Operation& self, QSKIDfwConfigReaderInterface& read
   return ReadOutcome{&self, text.stringFromUString(fileName, true), std::move(result),
                      std::move(records)};
 }
-
-using namespace Framework::Remoting;
 
 constexpr Operation kOperations[] = {
     {"rsm", "read_rsm", "RSM.xml", "RemotingSMConfigFile",

@@ -94,6 +94,7 @@ struct Layout {
 };
 
 // Writes one row cell by cell, in field order, skipping the hidden columns.
+// Blanks are held back until text follows them, so no line ends in blanks.
 class RowWriter {
  public:
   RowWriter(std::ostream& out, const Layout& layout) : out_(out), layout_(layout) {}
@@ -102,25 +103,25 @@ class RowWriter {
     const std::size_t at = index_++;
     const Column& column = layout_.columns[at];
     if (!column.shown) return;
-    out_ << (at == 0 ? kIndent : kGap);
+    blanks_ += at == 0 ? kIndent.size() : kGap.size();
     const std::size_t padding = column.width - displayWidth(text);
-    if (column.number) writePadding(padding);
-    writeEscaped(out_, text);
+    if (column.number) blanks_ += padding;
+    if (!text.empty()) {
+      for (; blanks_ > 0; --blanks_) out_.put(' ');
+      writeEscaped(out_, text);
+    }
     if (at == layout_.lastShown) {
       out_ << '\n';
     } else if (!column.number) {
-      writePadding(padding);
+      blanks_ += padding;
     }
   }
 
  private:
-  void writePadding(std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) out_.put(' ');
-  }
-
   std::ostream& out_;
   const Layout& layout_;
   std::size_t index_ = 0;
+  std::size_t blanks_ = 0;
 };
 
 // REQUIRES: !records.empty().
