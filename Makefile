@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 BUILD = build/$(PRESET)
 
-.PHONY: all deps configure build run test install bench fuzz check-sanitizers clean
+.PHONY: all deps configure build run test install bench fuzz clean
 
 all: build
 

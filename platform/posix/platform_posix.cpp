@@ -162,18 +162,25 @@ bool readRegularFile(const std::string& path, std::uint64_t maxBytes, std::strin
   std::size_t filled = 0;
   for (;;) {
     if (filled == content.size()) {
-      // The file may have grown since fstat; read on, within the limit.
-      if (content.size() >= maxBytes && content.size() != 0) {
-        char probe;
-        const ssize_t extra = ::read(fd, &probe, 1);
-        if (extra > 0) {
-          error = "is larger than the limit of " + std::to_string(maxBytes) + " bytes";
-          ::close(fd);
-          return false;
-        }
-        break;
+      // The file may have grown since fstat; read on, within the limit. The
+      // probe comes first, so that a file read whole costs no second buffer.
+      char probe;
+      const ssize_t extra = ::read(fd, &probe, 1);
+      if (extra < 0) {
+        if (errno == EINTR) continue;
+        error = errnoText(errno);
+        ::close(fd);
+        return false;
+      }
+      if (extra == 0) break;
+      if (content.size() >= maxBytes) {
+        error = "is larger than the limit of " + std::to_string(maxBytes) + " bytes";
+        ::close(fd);
+        return false;
       }
       content.resize(std::min<std::uint64_t>(maxBytes, content.size() * 2 + 4096));
+      content[filled++] = probe;
+      continue;
     }
     const ssize_t got = ::read(fd, content.data() + filled, content.size() - filled);
     if (got < 0) {

@@ -2,11 +2,59 @@
 
 #include <unicode/utf16.h>
 
+#include <cstring>
+
 namespace QSK::StringUtility {
 namespace {
 
 bool isBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+// Names and values are nearly always ASCII, whose UTF-8 and UTF-16 forms
+// convert by a plain narrowing or widening copy, several times faster than
+// ICU's converters. The copies below go four units to a 64-bit word; the
+// lane shuffles read the same on either byte order.
+constexpr std::uint64_t kHighBitsOf16 = 0xFF80FF80FF80FF80u;
+
+// Copies `length` units while they are ASCII; false at the first word or
+// unit that is not (`to` then holds part of the text).
+bool narrowAscii(const UChar* from, std::size_t length, char* to) {
+  std::size_t i = 0;
+  for (; i + 4 <= length; i += 4) {
+    std::uint64_t lanes;
+    std::memcpy(&lanes, from + i, sizeof lanes);
+    if ((lanes & kHighBitsOf16) != 0) return false;
+    const auto packed =
+        static_cast<std::uint32_t>((lanes & 0xFF) | ((lanes >> 8) & 0xFF00) |
+                                   ((lanes >> 16) & 0xFF0000) | ((lanes >> 24) & 0xFF000000));
+    std::memcpy(to + i, &packed, sizeof packed);
+  }
+  for (; i < length; ++i) {
+    if (from[i] >= 0x80) return false;
+    to[i] = static_cast<char>(from[i]);
+  }
+  return true;
+}
+
+// The reverse of narrowAscii.
+bool widenAscii(const char* from, std::size_t length, UChar* to) {
+  std::size_t i = 0;
+  for (; i + 4 <= length; i += 4) {
+    std::uint32_t packed;
+    std::memcpy(&packed, from + i, sizeof packed);
+    if ((packed & 0x80808080u) != 0) return false;
+    const std::uint64_t wide = packed;
+    const std::uint64_t lanes = (wide & 0xFF) | ((wide & 0xFF00) << 8) | ((wide & 0xFF0000) << 16) |
+                                ((wide & 0xFF000000) << 24);
+    std::memcpy(to + i, &lanes, sizeof lanes);
+  }
+  for (; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(from[i]);
+    if (byte >= 0x80) return false;
+    to[i] = byte;
+  }
+  return true;
 }
 
 template <typename Unsigned>
@@ -24,11 +72,20 @@ std::string toHexDigits(Unsigned value) {
 
 }  // namespace
 
+void BaseStringUtility::utf8FromUString(const icu::UnicodeString& text, std::string& out) const {
+  const std::size_t length = static_cast<std::size_t>(text.length());
+  const UChar* units = text.getBuffer();
+  out.resize(length);
+  if (units != nullptr && narrowAscii(units, length, out.data())) return;
+  out.clear();
+  // ICU writes U+FFFD for unpaired surrogates.
+  text.toUTF8String(out);
+}
+
 std::string BaseStringUtility::stringFromUString(const icu::UnicodeString& text, bool utf8) const {
   std::string out;
   if (utf8) {
-    // ICU writes U+FFFD for unpaired surrogates.
-    text.toUTF8String(out);
+    utf8FromUString(text, out);
     return out;
   }
   out.reserve(static_cast<std::size_t>(text.length()));
@@ -41,8 +98,19 @@ std::string BaseStringUtility::stringFromUString(const icu::UnicodeString& text,
 }
 
 icu::UnicodeString BaseStringUtility::ustringFromString(std::string_view text) const {
-  return icu::UnicodeString::fromUTF8(
-      icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())));
+  const auto length = static_cast<std::int32_t>(text.size());
+  {
+    // ASCII is widened in place, without the UTF-8 decoder; short texts stay
+    // in the string's own buffer.
+    icu::UnicodeString out;
+    UChar* units = out.getBuffer(length);
+    if (units != nullptr) {
+      const bool ascii = widenAscii(text.data(), text.size(), units);
+      out.releaseBuffer(ascii ? length : 0);
+      if (ascii) return out;
+    }
+  }
+  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), length));
 }
 
 void BaseStringUtility::strip(std::string& text) const {
@@ -63,6 +131,14 @@ QSKSequence<std::string> BaseStringUtility::split(std::string_view text, std::st
     return pieces;
   }
   const std::size_t cap = limit > 0 ? static_cast<std::size_t>(limit) : SIZE_MAX;
+  // Counted first, so that the pieces take one block rather than a block
+  // per doubling.
+  std::size_t count = 1;
+  for (std::size_t at = text.find(delimiter); at != std::string_view::npos && count < cap;
+       at = text.find(delimiter, at + delimiter.size())) {
+    ++count;
+  }
+  pieces.reserve(count);
   std::size_t start = 0;
   for (;;) {
     if (pieces.length() + 1 == cap) {

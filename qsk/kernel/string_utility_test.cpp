@@ -94,6 +94,40 @@ TEST(StringUtility, Conversions) {
   EXPECT_EQ(util().ustringFromString(std::string_view("a\0b", 3)).length(), 3);
 }
 
+// The ASCII fast paths must give what ICU's converters give, also when the
+// first non-ASCII unit comes late or the text outgrows a string's own buffer.
+TEST(StringUtility, ConversionsMatchIcu) {
+  const std::string longAscii(200, 'x');
+  static const struct {
+    const char* name;
+    std::string utf8;
+  } cases[] = {
+      {"empty", ""},
+      {"ascii", "node_classes.bignode.max_processes"},
+      {"ascii beyond the inline buffer", longAscii},
+      {"highest ascii unit", "a\x7F"},
+      {"two-byte character last", longAscii + "\xC3\xBC"},
+      {"three-byte character first", "\xE2\x82\xAC" + longAscii},
+      {"latin-1 range", "\xC2\x80\xC3\xBF"},
+      {"ill-formed byte late", longAscii + "\xFF"},
+      {"embedded NUL", std::string("a\0b", 3)},
+  };
+  for (const auto& c : cases) {
+    const icu::UnicodeString reference = icu::UnicodeString::fromUTF8(c.utf8);
+    const icu::UnicodeString converted = util().ustringFromString(c.utf8);
+    EXPECT_EQ(converted, reference) << c.name;
+    std::string back;
+    reference.toUTF8String(back);
+    EXPECT_EQ(util().stringFromUString(reference, true), back) << c.name;
+    std::string reused = "left over from an earlier, longer conversion" + longAscii;
+    util().utf8FromUString(reference, reused);
+    EXPECT_EQ(reused, back) << c.name;
+  }
+  icu::UnicodeString bogus;
+  bogus.setToBogus();
+  EXPECT_EQ(util().stringFromUString(bogus, true), "");
+}
+
 TEST(StringUtility, Numbers) {
   EXPECT_EQ(util().stringFromInt32(-42, false), "-42");
   EXPECT_EQ(util().stringFromInt32(0, true), "0");

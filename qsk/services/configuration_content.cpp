@@ -1,6 +1,9 @@
 #include "configuration_content.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include "xml_text.h"
@@ -23,11 +26,7 @@ IntegerText parseInteger(std::string_view text, std::int64_t& value) {
   return IntegerText::kValid;
 }
 
-void ConfigurationContent::reserve(std::size_t entries) {
-  entries_.reserve(entries);
-  values_.reserve(entries);
-  growIndex(entries);
-}
+void ConfigurationContent::reserve(std::size_t entries) { growIndex(entries); }
 
 namespace {
 
@@ -37,64 +36,96 @@ std::uint64_t hashOf(std::string_view name) {
   return static_cast<std::uint64_t>(std::hash<std::string_view>{}(name));
 }
 std::uint64_t tagOf(std::uint64_t hash) { return hash & ~kIndexBits; }
+// The slot that a tag belongs in, in an index of 1 << `bits` slots.
+std::size_t homeOf(std::uint64_t tag, int bits) {
+  return static_cast<std::size_t>(tag >> (64 - bits));
+}
 
 }  // namespace
 
 void ConfigurationContent::growIndex(std::size_t entries) {
-  std::size_t capacity = slots_.empty() ? 16 : slots_.size();
-  while (capacity < 2 * entries) capacity *= 2;
-  if (capacity == slots_.size()) return;
-  slots_.assign(capacity, 0);
-  const std::size_t mask = capacity - 1;
-  for (std::size_t index = 0; index < entries_.size(); ++index) {
-    const std::uint64_t hash = entries_[index].hash;
-    std::size_t slot = static_cast<std::size_t>(hash) & mask;
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
-    slots_[slot] = tagOf(hash) | (index + 1);
+  int bits = slots_.empty() ? 4 : slotBits_;
+  // At most 32: the home slot comes from the tag's 32 bits.
+  while ((std::size_t{1} << bits) < 2 * entries && bits < 32) ++bits;
+  if (!slots_.empty() && bits == slotBits_) return;
+  std::vector<std::uint64_t> grown(std::size_t{1} << bits, 0);
+  const std::size_t mask = grown.size() - 1;
+  for (const std::uint64_t held : slots_) {
+    if (held == 0) continue;
+    std::size_t slot = homeOf(held, bits);
+    while (grown[slot] != 0) slot = (slot + 1) & mask;
+    grown[slot] = held;
   }
+  slots_ = std::move(grown);
+  slotBits_ = bits;
 }
 
 std::size_t ConfigurationContent::slotFor(std::string_view name, std::uint64_t hash) const {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+  for (std::size_t slot = homeOf(hash, slotBits_);; slot = (slot + 1) & mask) {
     const std::uint64_t held = slots_[slot];
     if (held == 0) return slot;
     if (tagOf(held) != tagOf(hash)) continue;
-    const Entry& entry = entries_[(held & kIndexBits) - 1];
-    if (entry.hash == hash && nameOf(entry) == name) return slot;
+    if (nameOf(entries_[(held & kIndexBits) - 1]) == name) return slot;
   }
+}
+
+const char* ConfigurationContent::storeName(std::string_view name) {
+  if (name.size() > nameRoom_) {
+    const std::size_t size = std::max(kNameBlock, name.size());
+    nameBlocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    nameFree_ = nameBlocks_.back().get();
+    nameRoom_ = size;
+  }
+  char* stored = nameFree_;
+  if (!name.empty()) std::memcpy(stored, name.data(), name.size());
+  nameFree_ += name.size();
+  nameRoom_ -= name.size();
+  return stored;
 }
 
 std::size_t ConfigurationContent::findOrAdd(std::string_view name, std::int32_t type,
                                             bool& created) {
+  if (holds(lastAdded_, name)) {
+    created = false;
+    return lastAdded_;
+  }
   // The index holds entry numbers in 32 bits: far beyond any file's entries.
   if (entries_.size() + 1 >= kIndexBits) throw std::length_error("too many entries");
+  if (name.size() > kIndexBits) throw std::length_error("entry name too long");
   growIndex(entries_.size() + 1);
   const std::uint64_t hash = hashOf(name);
   const std::size_t slot = slotFor(name, hash);
   created = slots_[slot] == 0;
-  if (!created) return static_cast<std::size_t>((slots_[slot] & kIndexBits) - 1);
+  if (!created) {
+    lastAdded_ = static_cast<std::size_t>((slots_[slot] & kIndexBits) - 1);
+    return lastAdded_;
+  }
   Entry& added = entries_.emplace_back();
-  added.nameOffset = names_.size();
-  added.nameLength = name.size();
-  added.hash = hash;
-  added.type = type;
-  names_.append(name);
+  added.name = storeName(name);
+  added.nameLength = static_cast<std::uint32_t>(name.size());
+  added.type = static_cast<std::int8_t>(type);
   slots_[slot] = tagOf(hash) | entries_.size();
-  return entries_.size() - 1;
+  lastAdded_ = entries_.size() - 1;
+  return lastAdded_;
 }
 
-const ConfigurationContent::Entry* ConfigurationContent::find(std::string_view name) const {
-  if (slots_.empty()) return nullptr;
+std::size_t ConfigurationContent::find(std::string_view name, std::size_t near) const {
+  if (near != kNone) {
+    if (holds(near, name)) return near;
+    if (holds(near + 1, name)) return near + 1;
+  }
+  if (slots_.empty()) return kNone;
   const std::uint64_t held = slots_[slotFor(name, hashOf(name))];
-  return held == 0 ? nullptr : &entries_[(held & kIndexBits) - 1];
+  return held == 0 ? kNone : static_cast<std::size_t>((held & kIndexBits) - 1);
 }
 
 void ConfigurationContent::addValue(std::size_t entryIndex, std::size_t start) {
-  const std::size_t value = values_.size();
-  values_.push_back(Value{start, kNone});
+  if (values_.size() >= kNoValue) throw std::length_error("too many values");
+  const auto value = static_cast<std::uint32_t>(values_.size());
+  values_.push_back(Value{start, kNoValue});
   Entry& owner = entries_[entryIndex];
-  if (owner.lastValue == kNone) {
+  if (owner.lastValue == kNoValue) {
     owner.firstValue = value;
   } else {
     values_[owner.lastValue].next = value;
@@ -110,14 +141,7 @@ std::string_view ConfigurationContent::valueAt(std::size_t index) const {
 }
 
 std::string_view ConfigurationContent::firstValue(const Entry& entry) const {
-  return entry.firstValue == kNone ? std::string_view() : valueAt(entry.firstValue);
-}
-
-void ConfigurationContent::forEachValue(const Entry& entry,
-                                        const std::function<void(std::string_view)>& visit) const {
-  for (std::size_t value = entry.firstValue; value != kNone; value = values_[value].next) {
-    visit(valueAt(value));
-  }
+  return entry.firstValue == kNoValue ? std::string_view() : valueAt(entry.firstValue);
 }
 
 }  // namespace QSK::Services::detail

@@ -5,7 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,38 +21,49 @@ enum class IntegerText { kValid, kNotInteger, kOutOfRange };
 // line feed, carriage return); `value` is set only for kValid.
 IntegerText parseInteger(std::string_view text, std::int64_t& value);
 
-// Names and values live in two text stores, entries in one array and the
-// index is an open-addressing table of entry numbers: a few allocations per
-// configuration rather than a few per entry. Not thread-safe.
+// Names and values live in text stores, entries and values in block arrays
+// and the index is an open-addressing table of entry numbers: a few
+// allocations per configuration rather than a few per entry, and no store
+// that doubles (with both copies alive while it moves) as a large file is
+// loaded. Counts and entry and value numbers are 32-bit: a load of more than
+// four thousand million entries or values throws std::length_error. Not
+// thread-safe.
 class ConfigurationContent {
  public:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
   struct Entry {
-    std::size_t nameOffset = 0;  // into the name store
-    std::size_t nameLength = 0;
-    std::uint64_t hash = 0;
-    std::size_t valueCount = 0;
-    std::size_t firstValue = kNone;
-    std::size_t lastValue = kNone;
-    std::int32_t type = QSK::Framework::kConfigTypeString;
+    const char* name = nullptr;  // in the name store, not terminated
+    std::uint32_t nameLength = 0;
+    std::uint32_t valueCount = 0;
+    std::uint32_t firstValue = kNoValue;
+    std::uint32_t lastValue = kNoValue;
+    std::int8_t type = QSK::Framework::kConfigTypeString;
     bool listFlag = false;  // a leaf said list="true"
 
     bool isList() const { return listFlag || valueCount > 1; }
   };
 
+  // Sizes the index for `entries` entries.
   void reserve(std::size_t entries);
+  // Makes room for the values of a document of `bytes` bytes, which are
+  // parts of it: the value store then never moves during the load.
+  void reserveText(std::size_t bytes) { text_.reserve(bytes); }
 
   // The index of the entry `name`, made with `type` at the end of the order
   // when absent (`created` then true).
   std::size_t findOrAdd(std::string_view name, std::int32_t type, bool& created);
   Entry& entry(std::size_t index) { return entries_[index]; }
-  // The entry `name`, or null.
-  const Entry* find(std::string_view name) const;
+  const Entry& entry(std::size_t index) const { return entries_[index]; }
+  // The index of the entry `name`, or kNone. `near` is the index that the
+  // caller found last (kNone for none): it and the entry behind it are
+  // compared before the index is consulted, so that lookups in the order of
+  // entries() cost no hashing.
+  std::size_t find(std::string_view name, std::size_t near = kNone) const;
   // All entries, in document order of their first leaf.
-  const std::vector<Entry>& entries() const { return entries_; }
-  std::string_view nameOf(const Entry& entry) const {
-    return std::string_view(names_).substr(entry.nameOffset, entry.nameLength);
+  const std::deque<Entry>& entries() const { return entries_; }
+  static std::string_view nameOf(const Entry& entry) {
+    return std::string_view(entry.name, entry.nameLength);
   }
 
   // A value is written at the end of valueText() and then either added to an
@@ -63,13 +75,24 @@ class ConfigurationContent {
 
   // The first value of `entry`; empty for an entry without values.
   std::string_view firstValue(const Entry& entry) const;
-  // Calls `visit` with each value of `entry`, in document order.
-  void forEachValue(const Entry& entry, const std::function<void(std::string_view)>& visit) const;
+  // Calls `visit` with each value (a std::string_view) of `entry`, in
+  // document order.
+  template <typename Visit>
+  void forEachValue(const Entry& entry, Visit&& visit) const {
+    for (std::uint32_t value = entry.firstValue; value != kNoValue; value = values_[value].next) {
+      visit(valueAt(value));
+    }
+  }
 
  private:
+  static constexpr std::uint32_t kNoValue = static_cast<std::uint32_t>(-1);
+  // Names go into blocks of this size, which never move once made; a longer
+  // name gets a block of its own.
+  static constexpr std::size_t kNameBlock = 64 * 1024;
+
   struct Value {
     std::size_t offset;  // into text_; the value ends where the next one starts
-    std::size_t next;    // the entry's next value, or kNone
+    std::uint32_t next;  // the entry's next value, or kNoValue
   };
 
   // The slot holding `name`, or the empty slot where it belongs.
@@ -77,13 +100,27 @@ class ConfigurationContent {
   // Makes room for `entries` entries at a load of at most one half.
   void growIndex(std::size_t entries);
   std::string_view valueAt(std::size_t index) const;
+  // A copy of `name` in the name store.
+  const char* storeName(std::string_view name);
 
-  std::vector<Entry> entries_;
+  bool holds(std::size_t index, std::string_view name) const {
+    return index < entries_.size() && nameOf(entries_[index]) == name;
+  }
+
+  std::deque<Entry> entries_;
+  // The entry that findOrAdd returned last: consecutive leaves of one list
+  // find it without hashing.
+  std::size_t lastAdded_ = kNone;
   // Each slot: the upper half of the entry's hash, then its index + 1 (0
   // marks an empty slot), so that probing rarely has to look at an entry.
+  // The slot an entry belongs in is given by the top bits of that half, so
+  // that growing the index needs no entry at all.
   std::vector<std::uint64_t> slots_;
-  std::vector<Value> values_;
-  std::string names_;
+  int slotBits_ = 0;  // slots_.size() is 1 << slotBits_
+  std::deque<Value> values_;
+  std::vector<std::unique_ptr<char[]>> nameBlocks_;
+  char* nameFree_ = nullptr;  // the unused end of the last name block
+  std::size_t nameRoom_ = 0;
   std::string text_;
 };
 

@@ -1,5 +1,6 @@
 #include "configuration_object.h"
 
+#include <atomic>
 #include <charconv>
 #include <string_view>
 #include <utility>
@@ -45,7 +46,7 @@ class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
 
   QSKResult_22_9 getInt64(const icu::UnicodeString& name, std::int64_t& value) override {
     value = 0;
-    const std::string key = utf8(name);
+    const std::string& key = keyOf(name);
     QSKResult_22_9 missing;
     const ConfigurationContent::Entry* entry = lookup(key, missing);
     if (entry == nullptr) return missing;
@@ -62,7 +63,7 @@ class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
   QSKResult_22_9 getString(const icu::UnicodeString& name, bool expectSingle,
                            icu::UnicodeString& value) override {
     value.remove();
-    const std::string key = utf8(name);
+    const std::string& key = keyOf(name);
     QSKResult_22_9 missing;
     const ConfigurationContent::Entry* entry = lookup(key, missing);
     if (entry == nullptr) return missing;
@@ -76,7 +77,7 @@ class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
 
   QSKResult_22_9 getStringList(const icu::UnicodeString& name, bool expectList,
                                QSKSequence<icu::UnicodeString>& values) override {
-    const std::string key = utf8(name);
+    const std::string& key = keyOf(name);
     QSKResult_22_9 missing;
     const ConfigurationContent::Entry* entry = lookup(key, missing);
     if (entry == nullptr) return missing;
@@ -94,6 +95,7 @@ class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
                               std::int32_t flags, std::int32_t syntax, std::uint64_t& generation,
                               std::int32_t expectedEntries) override {
     content_ = ConfigurationContent();
+    lastFound_.store(ConfigurationContent::kNone, std::memory_order_relaxed);
     name_ = utf8(name);
     const std::string file = utf8(path);
     if (flags != 0) {
@@ -121,6 +123,7 @@ class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
     }
 
     ConfigurationContent loaded;
+    loaded.reserveText(document.size());
     // Every entry takes a few bytes of the file, which bounds what a caller
     // can make us reserve.
     if (expectedEntries > 0) {
@@ -154,7 +157,7 @@ class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
     typeCode = 0;
     isList = false;
     QSKResult_22_9 missing;
-    const ConfigurationContent::Entry* entry = lookup(utf8(name), missing);
+    const ConfigurationContent::Entry* entry = lookup(keyOf(name), missing);
     if (entry == nullptr) return missing;
     typeCode = entry->type;
     isList = entry->isList();
@@ -164,16 +167,33 @@ class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
  private:
   ~Configuration() override = default;
 
-  // The entry `key`, or null with the failure in `missing`.
+  // The UTF-8 of a looked-up name, in a buffer of the calling thread that
+  // keeps its capacity: a lookup allocates nothing for it, and lookups on one
+  // object from several threads share nothing but the hint below.
+  static const std::string& keyOf(const icu::UnicodeString& name) {
+    thread_local std::string key;
+    strings().utf8FromUString(name, key);
+    return key;
+  }
+
+  // The entry `key`, or null with the failure in `missing`. Readers look
+  // entries up in the order getNames gave them, so the entry found last and
+  // the one behind it are tried first.
   const ConfigurationContent::Entry* lookup(const std::string& key, QSKResult_22_9& missing) {
-    const ConfigurationContent::Entry* entry = content_.find(key);
-    if (entry == nullptr) missing = failure(configurationTable(), kNoEntry, {excerpt(key), name_});
-    return entry;
+    const std::size_t found = content_.find(key, lastFound_.load(std::memory_order_relaxed));
+    if (found == ConfigurationContent::kNone) {
+      missing = failure(configurationTable(), kNoEntry, {excerpt(key), name_});
+      return nullptr;
+    }
+    lastFound_.store(found, std::memory_order_relaxed);
+    return &content_.entry(found);
   }
 
   std::string name_;
   const std::shared_ptr<ConfigurationSettings> settings_;
   ConfigurationContent content_;
+  // A hint only: any value that a lookup finds is as good as another.
+  std::atomic<std::size_t> lastFound_{ConfigurationContent::kNone};
 };
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "xml_configuration.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <pugixml.hpp>
 #include <string_view>
 #include <vector>
 
+#include "byte_words.h"
 #include "service_support.h"
 #include "xml_source_map.h"
 #include "xml_text.h"
@@ -27,6 +29,41 @@ constexpr std::size_t kNpos = std::string_view::npos;
 constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_ws_pcdata |
                                    pugi::parse_embed_pcdata | pugi::parse_declaration |
                                    pugi::parse_doctype | pugi::parse_fragment;
+// Where elements and text are all there is, a leaf's text is one piece, and
+// the only white-space text that counts is that of a leaf without any other
+// content: what pugixml keeps in this mode. The white space between elements,
+// a node for each line of a file otherwise, is dropped, which halves the
+// tree of a typical file.
+constexpr unsigned kPlainParseOptions =
+    (kParseOptions & ~pugi::parse_ws_pcdata) | pugi::parse_ws_pcdata_single;
+
+// True when no markup but elements opens in `document`: no comment, CDATA
+// section, document type or processing instruction, apart from the XML
+// declaration at the start. Looks for "!" and "?", which are rare in
+// configuration files, eight bytes at a time.
+bool onlyElementsAndText(std::string_view document) {
+  std::size_t from = 0;
+  const std::size_t bom = document.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  if (document.compare(bom, 2, "<?") == 0) {
+    from = document.find("?>", bom);
+    if (from == kNpos) return false;
+  }
+  const auto opensMarkup = [&](std::size_t at) {
+    return (document[at] == '!' || document[at] == '?') && at > 0 && document[at - 1] == '<';
+  };
+  std::size_t at = from;
+  for (; at + 8 <= document.size(); at += 8) {
+    const std::uint64_t word = loadWord(document.data() + at);
+    if (!holdsByte(word, '!') && !holdsByte(word, '?')) continue;
+    for (std::size_t i = at; i < at + 8; ++i) {
+      if (opensMarkup(i)) return false;
+    }
+  }
+  for (; at < document.size(); ++at) {
+    if (opensMarkup(at)) return false;
+  }
+  return true;
+}
 
 const char* describe(pugi::xml_parse_status status) {
   switch (status) {
@@ -106,7 +143,8 @@ class Loader {
     // The string's terminator is part of the buffer: pugixml takes the last
     // byte for its own terminator and would otherwise drop a character.
     const pugi::xml_parse_result parsed = tree.load_buffer_inplace(
-        document_.data(), document_.size() + 1, kParseOptions, pugi::encoding_utf8);
+        document_.data(), document_.size() + 1,
+        onlyElementsAndText(document_) ? kPlainParseOptions : kParseOptions, pugi::encoding_utf8);
     if (!parsed) {
       const auto at = static_cast<std::size_t>(parsed.offset);
       // pugixml places an element left open at the last byte; the fault is

@@ -20,6 +20,12 @@ using QSK::Framework::QSKIConfigurationManagerInterface;
 
 std::string doc(const std::string& inner) { return "<configuration>" + inner + "</configuration>"; }
 
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 class XmlConfigurationTest : public ServicesTest {
  protected:
   // Loads `xml` from a file into a configuration; the load's result goes to
@@ -100,6 +106,21 @@ TEST_F(XmlConfigurationTest, DocumentsGiveTheirEntries) {
       {"text, CDATA and comments",
        doc("<a>x<!-- c -->y<![CDATA[<z&]]]><?pi z?></a>"),
        {{"a", kConfigTypeString, false, {"xy<z&]"}}}},
+      // Blank pieces of a leaf's text count wherever they stand.
+      {"blanks beside comments, CDATA and processing instructions",
+       doc("<a> <!-- c --> </a><b>\n  <![CDATA[x]]>\n</b><c>\t<?pi?>\t</c>"),
+       {{"a", kConfigTypeString, false, {"  "}},
+        {"b", kConfigTypeString, false, {"\n  x\n"}},
+        {"c", kConfigTypeString, false, {"\t\t"}}}},
+      {"blank leaves between indented elements",
+       "<?xml version=\"1.0\"?>\n<configuration>\n  <g>\n    <a> </a>\n    <b/>\n  </g>\n"
+       "  <c>\n</c>\n</configuration>\n",
+       {{"g.a", kConfigTypeString, false, {" "}},
+        {"g.b", kConfigTypeString, false, {""}},
+        {"c", kConfigTypeString, false, {"\n"}}}},
+      {"references and line ends behind long plain runs",
+       doc("<a name=\"0123456789abc\tdef\">0123456789&amp;0123456789\r\n0123456789]x</a>"),
+       {{"0123456789abc def", kConfigTypeString, false, {"0123456789&0123456789\n0123456789]x"}}}},
       {"line ends",
        doc("<a>1\r\n2\r3\n4</a><b><![CDATA[5\r\n6]]></b>"),
        {{"a", kConfigTypeString, false, {"1\n2\n3\n4"}},
@@ -225,6 +246,17 @@ TEST_F(XmlConfigurationTest, FaultsNameFileLineColumnAndProblem) {
        "4:2: unknown attribute \"typ\""},
       {"byte-order mark is no column", "\xEF\xBB\xBF<c><a>&x;</a></c>",
        "1:7: undefined entity \"&x;\""},
+      // The source map passes over eight bytes at a time: faults and line
+      // ends behind long runs of text and across the words' edges.
+      {"undefined entity behind a long run", "<c><a>0123456789abcdef&x;</a></c>",
+       "1:23: undefined entity \"&x;\""},
+      {"control character behind a long line", "<c><a>" + std::string(13, 'x') + "\x1F</a></c>",
+       "1:20: control character U+001F is not allowed in XML"},
+      {"CR LF pair across a word edge", "<c><b/>\r\n<a>&x;</a></c>",
+       "2:4: undefined entity \"&x;\""},
+      {"many lines before the fault",
+       "<c>" + repeated("<a>1</a>\n", 99) + "<b>1</b>  <a>&x;</a></c>",
+       "100:14: undefined entity \"&x;\""},
   };
   for (const auto& c : cases) {
     QSKResult_22_9 result;

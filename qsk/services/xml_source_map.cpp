@@ -3,20 +3,30 @@
 #include <algorithm>
 #include <bit>
 
+#include "byte_words.h"
+
 namespace QSK::Services::detail {
 
 XmlSourceMap::XmlSourceMap(std::string_view text) : breaks_((text.size() + 63) / 64, 0) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") bom_ = 3;
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  const auto scan = [&](std::size_t i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20) continue;
+    if (c >= 0x20) return;
     // A CR LF pair ends its line at the LF.
     if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
       breaks_[i / 64] |= std::uint64_t{1} << (i % 64);
     } else if (c != '\t' && c != '\r' && forbidden_ == std::string_view::npos) {
       forbidden_ = i;
     }
+  };
+  // Lines are tens of bytes long: most words hold no control byte and are
+  // passed over whole.
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    if (!holdsByteBelow(loadWord(text.data() + i), 0x20)) continue;
+    for (std::size_t j = i; j < i + 8; ++j) scan(j);
   }
+  for (; i < text.size(); ++i) scan(i);
 }
 
 void XmlSourceMap::locate(std::string_view text, std::size_t offset, std::uint64_t& line,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "byte_words.h"
 #include "service_support.h"
 
 namespace QSK::Services::detail {
@@ -104,10 +105,21 @@ bool appendReference(std::string_view raw, std::size_t& at, std::string& out, Te
   return true;
 }
 
+// Whether a word of text holds a byte that decode must look at. Values are
+// mostly plain: they pass a word at a time.
+bool holdsSpecialByte(std::uint64_t word, bool attribute) {
+  return holdsByte(word, '\r') || holdsByte(word, '&') || holdsByte(word, ']') ||
+         (attribute && (holdsByte(word, '\n') || holdsByte(word, '\t') || holdsByte(word, '<')));
+}
+
 bool decode(std::string_view raw, Context context, std::string& out, TextError& error) {
   const bool attribute = context == Context::kAttributeValue;
   std::size_t pending = 0;  // raw[pending, i) is copied unchanged
   for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (i + 8 <= raw.size() && !holdsSpecialByte(loadWord(raw.data() + i), attribute)) {
+      i += 7;
+      continue;
+    }
     const char c = raw[i];
     if (c != '\r' && c != '&' && c != ']' && !(attribute && (c == '\n' || c == '\t' || c == '<'))) {
       continue;

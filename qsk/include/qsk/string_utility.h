@@ -18,6 +18,10 @@ class QSK_KERNEL_API BaseStringUtility {
   // `utf8` true gives UTF-8; false gives Latin-1 with "?" for characters
   // outside it. Unpaired surrogates become U+FFFD.
   std::string stringFromUString(const icu::UnicodeString& text, bool utf8) const;
+  // The UTF-8 of stringFromUString(text, true) in place of the content of
+  // `out`, whose capacity is kept: a caller that converts text after text
+  // into one buffer allocates only when a text outgrows it.
+  void utf8FromUString(const icu::UnicodeString& text, std::string& out) const;
   // Reads UTF-8; each ill-formed sequence (each maximal part of one that
   // could start a valid character) becomes U+FFFD.
   icu::UnicodeString ustringFromString(std::string_view text) const;

@@ -126,10 +126,9 @@ QSKResult_22_9 DfwConfigReader::read_dsc(icu::UnicodeString& fileName,
     configuration->getStringList(name, false, values);
     std::int32_t index = 0;
     for (const icu::UnicodeString& value : values) {
-      // The UTF-8 of stringFromUString(value, true), into a buffer that keeps
-      // its capacity from value to value.
-      text.clear();
-      value.toUTF8String(text);
+      // stringFromUString(value, true), into a buffer that keeps its
+      // capacity from value to value.
+      strings.utf8FromUString(value, text);
       strings.strip(text);
 
       SDAddrInfo record;
@@ -152,6 +151,8 @@ QSKResult_22_9 DfwConfigReader::read_dsc(icu::UnicodeString& fileName,
     }
   }
   configuration.release();
+  names.reset();
+  values.reset();
 
   DFW_TRACE(trace_category::dr, dsc_dump(records));
   release_configuration();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "framework/remoting/dfw/common/dfw_util.h"
 #include "framework/remoting/dfw/common/trace.h"
@@ -45,9 +46,19 @@ std::string default_description() {
 
 QSKResult_22_9 DfwConfigReader::read_ncc(icu::UnicodeString& fileName,
                                          QSKSequence<NodeClassInfo>& records) {
+  // Every record of one read starts as this one: the host queries behind the
+  // default description cost a file read and a system call each, far more
+  // than the rest of a record, so they are made once per read rather than
+  // once per node class. The host does not change while one file is read.
+  NodeClassInfo fresh;
+  init_node_class(fresh, kDefaultMaxProcesses, std::string());
+  const auto new_record = [&fresh](NodeClassInfo& record, const std::string& name) {
+    record = fresh;
+    record.nodeClass = name;
+  };
   for (const std::string& name :
        {get_host_name(), std::string(kDefaultNodeClass), std::string(kSystemNodeClass)}) {
-    init_node_class(records.emplaceBack(), kDefaultMaxProcesses, name);
+    new_record(records.emplaceBack(), name);
   }
 
   QSKSmartPointer<QSKIConfigurationInterface> configuration;
@@ -68,6 +79,7 @@ QSKResult_22_9 DfwConfigReader::read_ncc(icu::UnicodeString& fileName,
   }
 
   std::map<std::string, NodeClassInfo> node_classes;
+  auto current = node_classes.end();
   for (const icu::UnicodeString& entry : names) {
     const std::string entry_text = strings.stringFromUString(entry, true);
     const QSKSequence<std::string> components = strings.split(entry_text, ".", -1, false);
@@ -92,9 +104,13 @@ QSKResult_22_9 DfwConfigReader::read_ncc(icu::UnicodeString& fileName,
 
     const std::string& node_class = components[1];
     if (node_class == kSystemNodeClass) continue;
-    auto [position, inserted] = node_classes.try_emplace(node_class);
-    NodeClassInfo& record = position->second;
-    if (inserted) init_node_class(record, kDefaultMaxProcesses, node_class);
+    // A node class's entries usually follow each other.
+    if (current == node_classes.end() || current->first != node_class) {
+      bool inserted = false;
+      std::tie(current, inserted) = node_classes.try_emplace(node_class);
+      if (inserted) new_record(current->second, node_class);
+    }
+    NodeClassInfo& record = current->second;
 
     const std::string& attribute = components[components.length() - 1];
     if (attribute == kMaxProcessesAttribute) {
@@ -108,8 +124,12 @@ QSKResult_22_9 DfwConfigReader::read_ncc(icu::UnicodeString& fileName,
     if (trace_enabled(trace_category::nr)) print_node_class(node_class, record);
   }
   configuration.release();
+  names.reset();  // the largest part of the read's memory, no longer needed
 
-  for (auto& [name, record] : node_classes) records.append(std::move(record));
+  records.reserve(records.length() + node_classes.size());
+  while (!node_classes.empty()) {
+    records.append(std::move(node_classes.extract(node_classes.begin()).mapped()));
+  }
 
   if (trace_enabled(trace_category::nr)) {
     trace_printf("======(NCC)%.66s\n", dump_rule().c_str());

@@ -29,6 +29,19 @@ const RSMGroup* parent_of(const RSMGroup* group) {
   return group == nullptr ? nullptr : group->parent;
 }
 
+// The group that `components` (from `first` on) lead to below `group`,
+// made where missing.
+RSMGroup& group_along(RSMGroup& group, const QSKSequence<std::string>& components,
+                      std::size_t first) {
+  RSMGroup* target = &group;
+  for (std::size_t i = first; i < components.length(); ++i) {
+    const auto found = target->children.find(components[i]);
+    target = found != target->children.end() ? found->second.get()
+                                             : &add_child_group(*target, components[i]);
+  }
+  return *target;
+}
+
 void validate_children(const RSMGroup& group, const ResultFacility& make_result,
                        const std::string& file_name, std::int32_t& error_count,
                        std::vector<QSKResult_22_9>& errors) {
@@ -48,29 +61,35 @@ void add_error(const ResultFacility& make_result, std::int32_t code, const std::
 
 void add_entry_value(RSMGroup& root, const std::string& entry_name, const std::string& value,
                      RSMServiceTable& table) {
+  add_placed_value(place_entry(root, entry_name), value, table);
+}
+
+RSMEntryPlace place_entry(RSMGroup& root, const std::string& entry_name) {
   QSKSequence<std::string> components =
       QSK::StringUtility::baseStringUtilityInstance_22_9().split(entry_name, ".", -1, false);
-  auto variable = std::make_unique<RSMVariable>();
-  variable->full_name = entry_name;
+  RSMEntryPlace place;
+  place.full_name = entry_name;
   // An empty entry name splits into nothing: an unnamed variable of the root.
   if (!components.empty()) {
     const std::size_t last = components.length() - 1;
-    variable->name = std::move(components.mutableAt(last));
+    place.name = std::move(components.mutableAt(last));
     components.setLength(last);
   }
-  variable->value = value;
-  insert_variable(root, components, 0, std::move(variable), table);
+  place.group = &group_along(root, components, 0);
+  return place;
+}
+
+void add_placed_value(const RSMEntryPlace& place, std::string value, RSMServiceTable& table) {
+  auto variable = std::make_unique<RSMVariable>();
+  variable->full_name = place.full_name;
+  variable->name = place.name;
+  variable->value = std::move(value);
+  attach_variable(*place.group, std::move(variable), table);
 }
 
 void insert_variable(RSMGroup& group, const QSKSequence<std::string>& components, std::size_t first,
                      std::unique_ptr<RSMVariable> variable, RSMServiceTable& table) {
-  RSMGroup* target = &group;
-  for (std::size_t i = first; i < components.length(); ++i) {
-    const auto found = target->children.find(components[i]);
-    target = found != target->children.end() ? found->second.get()
-                                             : &add_child_group(*target, components[i]);
-  }
-  attach_variable(*target, std::move(variable), table);
+  attach_variable(group_along(group, components, first), std::move(variable), table);
 }
 
 RSMGroup& add_child_group(RSMGroup& group, const std::string& name) {
@@ -206,7 +225,11 @@ void print_service(const std::string& name, const ServiceAttributes& attributes)
 }
 
 bool has_wildcard(std::string_view text) {
-  return text.find_first_of("*?") != std::string_view::npos;
+  // A plain loop: find_first_of searches its set once per character.
+  for (const char c : text) {
+    if (c == '*' || c == '?') return true;
+  }
+  return false;
 }
 
 void print_indent(int level) {

@@ -66,6 +66,18 @@ using ResultFacility =
 // with empty attributes.
 void add_entry_value(RSMGroup& root, const std::string& entry_name, const std::string& value,
                      RSMServiceTable& table);
+// Where the values of one entry go: the group that its name leads to and
+// the variable name. Found once for all values of a list entry.
+struct RSMEntryPlace {
+  RSMGroup* group = nullptr;
+  std::string full_name;  // the entry name
+  std::string name;       // its last component
+};
+// The first half of add_entry_value: splits `entry_name` and finds its group
+// below `root`, making missing groups.
+RSMEntryPlace place_entry(RSMGroup& root, const std::string& entry_name);
+// The second half of add_entry_value, for one value of a placed entry.
+void add_placed_value(const RSMEntryPlace& place, std::string value, RSMServiceTable& table);
 // Places `variable` below `group` along `components` (from `first` on),
 // making missing groups, and attaches it there.
 void insert_variable(RSMGroup& group, const QSKSequence<std::string>& components, std::size_t first,

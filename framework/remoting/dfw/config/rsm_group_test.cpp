@@ -42,11 +42,23 @@ std::ostream& operator<<(std::ostream& out, const Finding& f) {
 
 const std::string kFile = "/etc/RSM.xml";
 
-// A root as read_rsm makes it, filled from `entries` in order.
+// A root as read_rsm makes it, filled from `entries` in order: value by
+// value, or (`placed`) with each run of values of one name placed once, as
+// read_rsm places a list.
 struct Tree {
-  explicit Tree(const std::vector<Entry>& entries) {
+  explicit Tree(const std::vector<Entry>& entries, bool placed = false) {
     root.name = kRsmRootGroupName;
-    for (const Entry& entry : entries) add_entry_value(root, entry.name, entry.value, table);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (!placed) {
+        add_entry_value(root, entries[i].name, entries[i].value, table);
+        continue;
+      }
+      const RSMEntryPlace place = place_entry(root, entries[i].name);
+      for (;; ++i) {
+        add_placed_value(place, entries[i].value, table);
+        if (i + 1 == entries.size() || entries[i + 1].name != entries[i].name) break;
+      }
+    }
   }
 
   std::map<std::string, Placement> placements() const {
@@ -187,17 +199,22 @@ TEST(RsmGroupTest, EntriesGiveTheServiceTableAndTheFindings) {
        {}},
   };
   for (const auto& c : cases) {
-    Tree tree(c.entries);
-    EXPECT_EQ(tree.placements(), c.table) << c.name;
-    EXPECT_EQ(tree.validate(), c.findings) << c.name;
+    for (const bool placed : {false, true}) {
+      Tree tree(c.entries, placed);
+      EXPECT_EQ(tree.placements(), c.table) << c.name << (placed ? ", placed once" : "");
+      EXPECT_EQ(tree.validate(), c.findings) << c.name << (placed ? ", placed once" : "");
+    }
   }
 }
 
-TEST(RsmGroupTest, OnlyServicesVariablesStayAndGroupsFollowTheNames) {
+class RsmTreeShapeTest : public testing::TestWithParam<bool> {};
+
+TEST_P(RsmTreeShapeTest, OnlyServicesVariablesStayAndGroupsFollowTheNames) {
   Tree tree({{"RSM.local.services", "svcA"},
              {"RSM.local.services", "svcB"},
              {"RSM.local.families.core.node_class_name", "big"},
-             {"services", "svcRoot"}});
+             {"services", "svcRoot"}},
+            GetParam());
   const RSMGroup* rsm = find_child_group(tree.root, "RSM");
   ASSERT_NE(rsm, nullptr);
   EXPECT_EQ(rsm->parent, &tree.root);
@@ -225,6 +242,8 @@ TEST(RsmGroupTest, OnlyServicesVariablesStayAndGroupsFollowTheNames) {
   EXPECT_EQ(tree.root.variables[0]->value, "svcRoot");
   EXPECT_EQ(tree.root.execType, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(ValueByValueAndPlacedOnce, RsmTreeShapeTest, testing::Bool());
 
 TEST(RsmGroupTest, AddChildGroupKeepsAnExistingChild) {
   RSMGroup root;

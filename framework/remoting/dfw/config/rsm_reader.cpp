@@ -2,6 +2,7 @@
 // caller's RSMService records.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/remoting/dfw/common/dfw_util.h"
@@ -88,6 +89,7 @@ QSKResult_22_9 DfwConfigReader::read_rsm(icu::UnicodeString& fileName,
 
   rsm_root_group = std::make_unique<RSMGroup>();
   rsm_root_group->name = kRsmRootGroupName;
+  QSKSequence<icu::UnicodeString> raw_values;  // reused from entry to entry
   for (const icu::UnicodeString& entry : names) {
     const std::string name = text_utility().stringFromUString(entry, true);
     std::int32_t type_code = 0;
@@ -101,15 +103,21 @@ QSKResult_22_9 DfwConfigReader::read_rsm(icu::UnicodeString& fileName,
       add_variable(name, value, rsm_service_table);
       continue;
     }
-    QSKSequence<icu::UnicodeString> raw_values;
+    raw_values.setLength(0);
     configuration->getStringList(entry, false, raw_values);
+    if (raw_values.empty()) continue;
+    // What add_variable does for each value, with the name split and its
+    // groups found once for the whole list.
+    const RSMEntryPlace place = place_entry(*rsm_root_group, name);
     for (std::size_t index = 0; index < raw_values.length(); ++index) {
-      const std::string value = stripped(raw_values[index]);
+      std::string value = stripped(raw_values[index]);
       DFW_TRACE(trace_category::rr, name << "[" << index << "]=" << value);
-      add_variable(name, value, rsm_service_table);
+      add_placed_value(place, std::move(value), rsm_service_table);
     }
   }
   configuration.release();
+  names.reset();
+  raw_values.reset();
   const bool dumps = trace_enabled(trace_category::rr);
   if (dumps) dump_group(*rsm_root_group, 0);
 
@@ -130,7 +138,7 @@ QSKResult_22_9 DfwConfigReader::read_rsm(icu::UnicodeString& fileName,
           continue;
         }
       }
-      records.append(RSMService{service, attributes});
+      records.emplaceBack(service, attributes);
     }
   }
 

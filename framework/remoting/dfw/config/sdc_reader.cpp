@@ -55,6 +55,7 @@ QSKResult_22_9 DfwConfigReader::read_sdc(icu::UnicodeString& fileName,
       narrow<QSK::Util::SystemUtils::QSKIPathUtilsInterface>(system_utils);
 
   const auto& strings = QSK::StringUtility::baseStringUtilityInstance_22_9();
+  records.reserve(records.length() + names.length());  // one record per name
   for (const icu::UnicodeString& name : names) {
     std::string variable = strings.stringFromUString(name, true);
     icu::UnicodeString value;
@@ -63,8 +64,9 @@ QSKResult_22_9 DfwConfigReader::read_sdc(icu::UnicodeString& fileName,
     value.trim();
     std::string value_text = strings.stringFromUString(value, true);
     DFW_TRACE(trace_category::cr, "variable[" << variable << "]=value[" << value_text << "]");
-    records.append(RKPathInfo{std::move(variable), std::move(value_text)});
+    records.emplaceBack(std::move(variable), std::move(value_text));
   }
+  names.reset();  // as large as the records, and no longer needed
   system_utils.release();
   path_utils.release();
   configuration.release();

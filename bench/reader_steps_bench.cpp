@@ -1,0 +1,124 @@
+// Steps of the readers on their own, without a file or a framework: placing
+// RSM entries in the group tree and the service table, and the numeric
+// address handling of DSC values.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/remoting/dfw/config/address_resolution.h"
+#include "framework/remoting/dfw/config/rsm_group.h"
+
+namespace {
+
+using namespace QSK::Framework::Remoting;
+
+constexpr std::int64_t kValuesPerEntry = 100;
+
+// Entry names spread over the three placements of a services entry.
+std::vector<std::string> entryNames(std::int64_t entries) {
+  std::vector<std::string> names;
+  for (std::int64_t i = 0; i < entries; ++i) {
+    const std::string n = std::to_string(i);
+    switch (i % 3) {
+      case 0:
+        names.push_back("RSM.remote.services");
+        break;
+      case 1:
+        names.push_back("RSM.local.families.fam" + n + ".services");
+        break;
+      default:
+        names.push_back("RSM.client.node_classes.nc" + n + ".services");
+        break;
+    }
+  }
+  return names;
+}
+
+std::string serviceName(std::int64_t i) { return "svc" + std::to_string(i) + "_abcdef"; }
+
+// A fresh tree and table per iteration, filled value by value as the design
+// describes add_variable (range(1) 0), or with each entry placed once for
+// its list (1), as read_rsm does. Building includes freeing the tree.
+void BM_RsmTreeInsert(benchmark::State& state) {
+  const std::int64_t values = state.range(0);
+  const std::vector<std::string> names = entryNames(values / kValuesPerEntry);
+  for (auto _ : state) {
+    RSMGroup root;
+    root.name = kRsmRootGroupName;
+    RSMServiceTable table;
+    std::int64_t next = 0;
+    for (const std::string& name : names) {
+      if (state.range(1) == 0) {
+        for (std::int64_t i = 0; i < kValuesPerEntry; ++i) {
+          add_entry_value(root, name, serviceName(next++), table);
+        }
+      } else {
+        const RSMEntryPlace place = place_entry(root, name);
+        for (std::int64_t i = 0; i < kValuesPerEntry; ++i) {
+          add_placed_value(place, serviceName(next++), table);
+        }
+      }
+    }
+    benchmark::DoNotOptimize(table.size());
+  }
+  state.SetItemsProcessed(state.iterations() * values);
+}
+BENCHMARK(BM_RsmTreeInsert)
+    ->ArgNames({"values", "placed_once"})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The service table alone: new names (range(1) 0), as in the first read of a
+// reader object, or names already there (1), as in a repeated read.
+void BM_RsmServiceTable(benchmark::State& state) {
+  const std::int64_t values = state.range(0);
+  std::vector<std::string> services;
+  for (std::int64_t i = 0; i < values; ++i) services.push_back(serviceName(i));
+  ServiceAttributes attributes;
+  attributes.kernel = "remote";
+  attributes.family = "fam1";
+  RSMServiceTable kept;
+  for (const std::string& service : services) kept.insert_or_assign(service, attributes);
+  for (auto _ : state) {
+    RSMServiceTable fresh;
+    RSMServiceTable& table = state.range(1) == 0 ? fresh : kept;
+    for (const std::string& service : services) table.insert_or_assign(service, attributes);
+    benchmark::DoNotOptimize(table.size());
+  }
+  state.SetItemsProcessed(state.iterations() * values);
+}
+BENCHMARK(BM_RsmServiceTable)
+    ->ArgNames({"values", "known"})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// One DSC record: two numeric addresses, kept as written (IPv4), swapped to
+// the other version's loop-back address (loop-back), or IPv6.
+void BM_ResolveNumericAddresses(benchmark::State& state) {
+  static const struct {
+    const char* first;
+    const char* second;
+    std::int32_t version;
+  } kinds[] = {
+      {"192.0.2.17", "203.0.113.5", 1}, {"127.0.0.1", "::1", 1}, {"2001:db8::1", "::1", 2}};
+  const auto& kind = kinds[state.range(0)];
+  for (auto _ : state) {
+    SDAddrInfo record;
+    record.firstHost = kind.first;
+    record.secondHost = kind.second;
+    record.firstPort = 7001;
+    record.secondPort = 7002;
+    if (!resolve_sd_addresses(record, kind.version)) {
+      state.SkipWithError("not resolved");
+      break;
+    }
+    benchmark::DoNotOptimize(record.ipVersion);
+  }
+}
+BENCHMARK(BM_ResolveNumericAddresses)->ArgName("ipv4_loopback_ipv6")->DenseRange(0, 2);
+
+}  // namespace

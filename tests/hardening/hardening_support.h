@@ -1,0 +1,72 @@
+// Helpers of the hardening suites: processes run with a time limit, a test
+// run again in a process of its own as a private host (its own host name and
+// /etc/hosts, so that name resolution asks nothing of the network), and reads
+// on a reader object in-process that give the tool's JSON document.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "framework/remoting/dfw/generated/dfwconfigreader_interface.h"
+#include "tests/support/test_support.h"
+#include "tools/dfwconfig/json_output.h"
+
+namespace QSK::Testing::Hardening {
+
+using Json = QSK::Tools::DfwConfig::Json;
+
+// The reads in the order of `dfwconfig check`, with their example files.
+struct ExampleRead {
+  const char* command;  // "rsm", "dsc", "sdc", "ncc"
+  const char* file;     // in examples/
+};
+inline constexpr ExampleRead kExampleReads[] = {
+    {"rsm", "RSM.xml"}, {"dsc", "DSC.xml"}, {"sdc", "SDC.xml"}, {"ncc", "NCC.xml"}};
+
+// A process still running after this many seconds is killed: a hang fails
+// the test instead of stalling the suite.
+inline constexpr int kGuardSeconds = 20;
+// The exit status of a killed process (128 + SIGKILL).
+inline constexpr int kKilledStatus = 137;
+
+// The host that a private namespace makes: its name and its /etc/hosts, the
+// only source of the resolver there ("hosts: files").
+struct PrivateHost {
+  std::string name = "qsk-hardening";
+  std::string hosts = "127.0.0.1 localhost\n192.0.2.7 qsk-hardening\n";
+};
+
+// Runs `argv` as runProcess does, killed after `seconds`.
+ProcessResult runGuarded(const std::vector<std::string>& argv, const ProcessOptions& options = {},
+                         int seconds = kGuardSeconds);
+// Runs `command` as `host` in private UTS and mount namespaces, killed after
+// `seconds`. REQUIRES: privateHostsUsable().
+ProcessResult runAsPrivateHost(const std::vector<std::string>& command, const PrivateHost& host,
+                               const ProcessOptions& options = {}, int seconds = kGuardSeconds);
+// True when private namespaces can be had here; otherwise false and the
+// reason. Asks once per process.
+bool privateHostsUsable(std::string& reason);
+
+// True in a process that runSelfAsPrivateHost started.
+bool inPrivateHost();
+// Runs the current test alone in a new process of this test binary, as
+// `host`, with `options`, killed after `seconds`. REQUIRES:
+// privateHostsUsable().
+ProcessResult runSelfAsPrivateHost(const PrivateHost& host = {}, const ProcessOptions& options = {},
+                                   int seconds = kGuardSeconds);
+// For a test whose body must run as a private host: true when that has been
+// done elsewhere and the caller is to return (the body ran in a new process
+// through runSelfAsPrivateHost and its outcome became this test's, or the
+// test was skipped because private namespaces are not permitted here); false
+// in that new process, where the body runs.
+bool reranAsPrivateHost(int seconds = kGuardSeconds);
+
+// Exit status and both outputs, for failure messages.
+std::string describe(const ProcessResult& result);
+
+// The document that `dfwconfig --json <command> <file>` prints, made from a
+// read on `reader` in this process. Exceptions of the read pass.
+Json readAsJson(QSK::Framework::Remoting::QSKIDfwConfigReaderInterface& reader,
+                const std::string& command, const std::string& file);
+
+}  // namespace QSK::Testing::Hardening

@@ -1,0 +1,127 @@
+// Faults found by the hardening tests whose fixes have not landed: each test
+// here fails (or crashes) until its fix is in, and then moves to the suites
+// that ctest runs. Not run by ctest (see CMakeLists.txt).
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "tests/hardening/bad_input_checks.h"
+#include "tests/hardening/concurrent_reads.h"
+#include "tests/hardening/hardening_support.h"
+#include "tests/support/test_support.h"
+
+namespace QSK::Testing::Hardening {
+namespace {
+
+// An entry name may hold any number of dots: a name attribute is not bound
+// by the nesting limit. The group tree of such a name is as deep as the name
+// has components, and taking it apart must not overflow the stack.
+std::string deepRsmName() {
+  std::string name = "RSM.local";
+  for (int i = 0; i < 100000; ++i) name += ".a";
+  return document("<e name=\"" + name + ".services\">svcDeep</e>\n");
+}
+
+const std::vector<BadInput>& deepNames() {
+  static const std::vector<BadInput> cases = {
+      {"an RSM entry name of 100,000 components",
+       "rsm",
+       +[](const TempDir& d) { return d.write("RSM.xml", deepRsmName()); },
+       0,
+       "success",
+       1,
+       {{0, "/serviceName", "svcDeep"}, {0, "/attributes/kernel", ""}}},
+  };
+  return cases;
+}
+
+TEST(DeepRsmNamesThroughTheTool, ReadWithoutOverflowingTheStack) {
+  expectEachThroughTheTool(deepNames());
+}
+
+class DeepRsmNamesInProcess : public BadInputFixture {};
+
+// In a process of its own, which the overflow would end.
+TEST_F(DeepRsmNamesInProcess, ReadAndTheReaderGoesWithoutOverflowingTheStack) {
+  if (reranAsPrivateHost()) return;
+  ASSERT_NO_FATAL_FAILURE(readExamples());
+  expectEachInProcess(deepNames());
+}
+
+// Entry names are listed as text (bytes that are not UTF-8 become U+FFFD),
+// and that text must find the entry again: its values must not be lost.
+const std::vector<BadInput>& nonUtf8Names() {
+  static const std::vector<BadInput> cases = {
+      {"an SDC variable",
+       "sdc",
+       +[](const TempDir& d) { return d.write("in.xml", withValue("v\xFF", "value")); },
+       0,
+       "success",
+       1,
+       {{0, "/variable", std::string("v") + kReplacement}, {0, "/value", "value"}}},
+      {"a DSC entry",
+       "dsc",
+       +[](const TempDir& d) {
+         return d.write("in.xml", withValue("s\xFF", "127.0.0.1!7001,127.0.0.1!7002"));
+       },
+       0,
+       "success",
+       1,
+       {{0, "/firstPort", 7001}, {0, "/secondPort", 7002}}},
+      {"an NCC node class",
+       "ncc",
+       +[](const TempDir& d) {
+         return d.write("in.xml", document("<node_classes><n\xFF><description>d</description>"
+                                           "</n\xFF></node_classes>\n"));
+       },
+       0,
+       "success",
+       4,
+       {{3, "/nodeClass", std::string("n") + kReplacement}, {3, "/description", "d"}}},
+      // The execution type is no execution type: one error 105, then 108.
+      {"an RSM execution type",
+       "rsm",
+       +[](const TempDir& d) {
+         return d.write("in.xml", document("<RSM><local\xFF><services>svcA</services>"
+                                           "</local\xFF></RSM>\n"));
+       },
+       108,
+       "1 structural error(s) found",
+       1,
+       {{0, "/serviceName", "svcA"},
+        {0, "/attributes/kernel", std::string("local") + kReplacement}}},
+  };
+  return cases;
+}
+
+TEST(NonUtf8NamesThroughTheTool, KeepTheirValues) {
+  if (reranAsPrivateHost()) return;
+  expectEachThroughTheTool(nonUtf8Names());
+}
+
+class NonUtf8NamesInProcess : public BadInputFixture {};
+
+TEST_F(NonUtf8NamesInProcess, KeepTheirValues) {
+  if (reranAsPrivateHost()) return;
+  ASSERT_NO_FATAL_FAILURE(readExamples());
+  expectEachInProcess(nonUtf8Names());
+}
+
+// Separate reader objects that load under one configuration name at the same
+// moment: one may drop the other's registration between that one's drop and
+// getConfiguration, and both then get (and load into) the same configuration
+// object. Under ThreadSanitizer that is a reported data race; elsewhere it
+// may go unnoticed, give one reader the other's entries, or crash.
+class SameNameOnSeparateReaders : public ConcurrentReadsFixture {};
+
+TEST_F(SameNameOnSeparateReaders, ReadAsASingleThreadDoes) {
+  if (reranAsPrivateHost()) return;
+  constexpr std::size_t kReads = std::size(kExampleReads);
+  expectReadsAsOnOneThread(8, 30 * kReads,
+                           [](std::size_t, std::size_t step) { return step % kReads; });
+}
+
+}  // namespace
+}  // namespace QSK::Testing::Hardening
