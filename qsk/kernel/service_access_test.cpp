@@ -86,6 +86,9 @@ TEST_F(ServiceAccessTest, InterfacesItAnswers) {
 }
 
 TEST_F(ServiceAccessTest, RequestsTryAddedProvidersFirst) {
+  // The object keeps a reference on the added provider until it goes.
+  CountingObject extraService;
+  FakeProvider extra("QSK.Test.Service", &extraService);
   QSKServiceAccess_22_9 object(&access, true);
   QSKResult_22_9 result;
   QSKIService handle = object.getService("QSK.Test.Service", result);
@@ -99,8 +102,6 @@ TEST_F(ServiceAccessTest, RequestsTryAddedProvidersFirst) {
   object.getService("QSK.Test.Missing", "", result);
   EXPECT_EQ(result.status(), 99);
 
-  CountingObject extraService;
-  FakeProvider extra("QSK.Test.Service", &extraService);
   object.addNewProvider(QSKSmartPointer<QSKIServiceProviderInterface>::wrap(&extra));
   handle = object.getService("QSK.Test.Service", "", result);
   EXPECT_EQ(handle.getRaw(), &extraService);

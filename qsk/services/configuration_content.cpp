@@ -121,22 +121,23 @@ std::size_t ConfigurationContent::find(std::string_view name, std::size_t near) 
 }
 
 void ConfigurationContent::addValue(std::size_t entryIndex, std::size_t start) {
-  if (values_.size() >= kNoValue) throw std::length_error("too many values");
-  const auto value = static_cast<std::uint32_t>(values_.size());
-  values_.push_back(Value{start, kNoValue});
+  if (valueStarts_.size() >= kNoValue) throw std::length_error("too many values");
+  const auto value = static_cast<std::uint32_t>(valueStarts_.size());
+  valueStarts_.push_back(start);
+  nextValues_.push_back(kNoValue);
   Entry& owner = entries_[entryIndex];
   if (owner.lastValue == kNoValue) {
     owner.firstValue = value;
   } else {
-    values_[owner.lastValue].next = value;
+    nextValues_[owner.lastValue] = value;
   }
   owner.lastValue = value;
   ++owner.valueCount;
 }
 
 std::string_view ConfigurationContent::valueAt(std::size_t index) const {
-  const std::size_t begin = values_[index].offset;
-  const std::size_t end = index + 1 < values_.size() ? values_[index + 1].offset : text_.size();
+  const std::size_t begin = valueStarts_[index];
+  const std::size_t end = index + 1 < valueStarts_.size() ? valueStarts_[index + 1] : text_.size();
   return std::string_view(text_).substr(begin, end - begin);
 }
 

@@ -79,7 +79,7 @@ class ConfigurationContent {
   // document order.
   template <typename Visit>
   void forEachValue(const Entry& entry, Visit&& visit) const {
-    for (std::uint32_t value = entry.firstValue; value != kNoValue; value = values_[value].next) {
+    for (std::uint32_t value = entry.firstValue; value != kNoValue; value = nextValues_[value]) {
       visit(valueAt(value));
     }
   }
@@ -89,11 +89,6 @@ class ConfigurationContent {
   // Names go into blocks of this size, which never move once made; a longer
   // name gets a block of its own.
   static constexpr std::size_t kNameBlock = 64 * 1024;
-
-  struct Value {
-    std::size_t offset;  // into text_; the value ends where the next one starts
-    std::uint32_t next;  // the entry's next value, or kNoValue
-  };
 
   // The slot holding `name`, or the empty slot where it belongs.
   std::size_t slotFor(std::string_view name, std::uint64_t hash) const;
@@ -117,7 +112,10 @@ class ConfigurationContent {
   // that growing the index needs no entry at all.
   std::vector<std::uint64_t> slots_;
   int slotBits_ = 0;  // slots_.size() is 1 << slotBits_
-  std::deque<Value> values_;
+  // By value number: where its text starts in text_ (it ends where the next
+  // value's starts), and the next value of its entry (or kNoValue).
+  std::deque<std::size_t> valueStarts_;
+  std::deque<std::uint32_t> nextValues_;
   std::vector<std::unique_ptr<char[]>> nameBlocks_;
   char* nameFree_ = nullptr;  // the unused end of the last name block
   std::size_t nameRoom_ = 0;

@@ -145,6 +145,41 @@ TEST_F(ConfigurationObjectTest, NamesByPrefixAreAppended) {
   EXPECT_EQ(utf8(listed[1]), "one");
 }
 
+// Enough entries to grow the index many times beyond what the load
+// reserved, each list interleaved with another, and lookups in the order of
+// the listing (found by their neighbours) and backwards (found by the index).
+TEST_F(ConfigurationObjectTest, ManyEntriesAreFoundInAnyOrder) {
+  constexpr int kEntries = 5000;
+  std::string xml = "<c>\n";
+  for (int i = 0; i < kEntries; ++i) {
+    const std::string n = std::to_string(i);
+    xml += "<g" + n + "><v>" + n + "</v></g" + n + "><x>" + n + "</x>\n";
+  }
+  xml += "</c>\n";
+  auto config = configuration("T");
+  ASSERT_TRUE(load(*config, dir_.write("many.xml", xml)).ok());
+
+  QSKSequence<icu::UnicodeString> listed;
+  ASSERT_TRUE(config->getNames(u(""), listed).ok());
+  ASSERT_EQ(listed.length(), static_cast<std::size_t>(kEntries + 1));
+  EXPECT_EQ(utf8(listed[1]), "x");
+  for (const bool backwards : {false, true}) {
+    for (int k = 0; k < kEntries; ++k) {
+      const int i = backwards ? kEntries - 1 - k : k;
+      const std::string name = "g" + std::to_string(i) + ".v";
+      icu::UnicodeString value;
+      ASSERT_TRUE(config->getString(u(name), true, value).ok()) << name;
+      EXPECT_EQ(utf8(value), std::to_string(i)) << name;
+    }
+    QSKSequence<icu::UnicodeString> values;
+    ASSERT_TRUE(config->getStringList(u("x"), true, values).ok());
+    ASSERT_EQ(values.length(), static_cast<std::size_t>(kEntries));
+    EXPECT_EQ(utf8(values[kEntries - 1]), std::to_string(kEntries - 1));
+    icu::UnicodeString missing;
+    EXPECT_FALSE(config->getString(u("g" + std::to_string(kEntries) + ".v"), false, missing).ok());
+  }
+}
+
 TEST_F(ConfigurationObjectTest, LoadArgumentsAreChecked) {
   auto config = configuration("T");
   const std::string path = dir_.write("good.xml", kLookupDocument);

@@ -29,24 +29,6 @@ inline constexpr int kGuardSeconds = 20;
 // The exit status of a killed process (128 + SIGKILL).
 inline constexpr int kKilledStatus = 137;
 
-// The host that a private namespace makes: its name and its /etc/hosts, the
-// only source of the resolver there ("hosts: files").
-struct PrivateHost {
-  std::string name = "qsk-hardening";
-  std::string hosts = "127.0.0.1 localhost\n192.0.2.7 qsk-hardening\n";
-};
-
-// Runs `argv` as runProcess does, killed after `seconds`.
-ProcessResult runGuarded(const std::vector<std::string>& argv, const ProcessOptions& options = {},
-                         int seconds = kGuardSeconds);
-// Runs `command` as `host` in private UTS and mount namespaces, killed after
-// `seconds`. REQUIRES: privateHostsUsable().
-ProcessResult runAsPrivateHost(const std::vector<std::string>& command, const PrivateHost& host,
-                               const ProcessOptions& options = {}, int seconds = kGuardSeconds);
-// True when private namespaces can be had here; otherwise false and the
-// reason. Asks once per process.
-bool privateHostsUsable(std::string& reason);
-
 // True in a process that runSelfAsPrivateHost started.
 bool inPrivateHost();
 // Runs the current test alone in a new process of this test binary, as
@@ -60,9 +42,6 @@ ProcessResult runSelfAsPrivateHost(const PrivateHost& host = {}, const ProcessOp
 // test was skipped because private namespaces are not permitted here); false
 // in that new process, where the body runs.
 bool reranAsPrivateHost(int seconds = kGuardSeconds);
-
-// Exit status and both outputs, for failure messages.
-std::string describe(const ProcessResult& result);
 
 // The document that `dfwconfig --json <command> <file>` prints, made from a
 // read on `reader` in this process. Exceptions of the read pass.

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <mutex>
 #include <stdexcept>
 
 extern char** environ;
@@ -145,6 +146,64 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
   }
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+ProcessResult runGuarded(const std::vector<std::string>& argv, const ProcessOptions& options,
+                         int seconds) {
+  std::vector<std::string> guarded = {"/usr/bin/timeout", "--signal=KILL", std::to_string(seconds)};
+  guarded.insert(guarded.end(), argv.begin(), argv.end());
+  return runProcess(guarded, options);
+}
+
+std::string describe(const ProcessResult& result) {
+  return "exit " + std::to_string(result.exitCode) + "\nstdout:\n" + result.out +
+         "\nstderr:\n" + result.err;
+}
+
+namespace {
+
+// Names the host, puts its files in place and runs the rest of the
+// arguments.
+constexpr const char* kPrivateHostScript =
+    "printf %s \"$1\" > /proc/sys/kernel/hostname && mount --bind \"$2\" /etc/hosts && "
+    "mount --bind \"$3\" /etc/nsswitch.conf || { echo 'namespace set-up failed' >&2; exit 97; }; "
+    "shift 3; exec \"$@\"";
+
+}  // namespace
+
+ProcessResult runAsPrivateHost(const std::vector<std::string>& command, const PrivateHost& host,
+                               const ProcessOptions& options, int seconds) {
+  const TempDir files;
+  std::vector<std::string> argv = {"/usr/bin/unshare",
+                                   "--uts",
+                                   "--mount",
+                                   "/bin/sh",
+                                   "-c",
+                                   kPrivateHostScript,
+                                   "sh",
+                                   host.name,
+                                   files.write("hosts", host.hosts),
+                                   files.write("nsswitch.conf", "hosts: files\n")};
+  argv.insert(argv.end(), command.begin(), command.end());
+  return runGuarded(argv, options, seconds);
+}
+
+bool privateHostsUsable(std::string& reason) {
+  static std::once_flag asked;
+  static std::string why;
+  std::call_once(asked, [] {
+    try {
+      const ProcessResult probe = runAsPrivateHost({"/bin/true"}, PrivateHost());
+      if (probe.exitCode != 0) {
+        why = "private UTS and mount namespaces are not permitted here (exit " +
+              std::to_string(probe.exitCode) + ": " + probe.err + ")";
+      }
+    } catch (const std::exception& error) {
+      why = std::string("cannot run unshare: ") + error.what();
+    }
+  });
+  reason = why;
+  return why.empty();
 }
 
 std::string executableDirectory() {

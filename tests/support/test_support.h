@@ -47,6 +47,30 @@ struct ProcessOptions {
 
 // Runs `argv` (argv[0] is a path) and waits for it.
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
+// As runProcess, but the child is killed after `seconds` (a hang then fails
+// the test instead of stalling the suite).
+ProcessResult runGuarded(const std::vector<std::string>& argv, const ProcessOptions& options = {},
+                         int seconds = 20);
+// Exit status and both outputs, for failure messages.
+std::string describe(const ProcessResult& result);
+
+// A host of a test's making: private UTS and mount namespaces with their own
+// host name, an /etc/hosts holding `hosts` and an /etc/nsswitch.conf of
+// "hosts: files", so that names resolve from that file alone and nothing is
+// asked of the network.
+struct PrivateHost {
+  std::string name = "qsk-private-host";
+  std::string hosts = "127.0.0.1 localhost\n192.0.2.7 qsk-private-host\n";
+};
+// Runs `command` as `host`, killed after `seconds`. The host name is written
+// to /proc/sys/kernel/hostname, which also takes names that the hostname
+// command refuses (a scoped address, for one). A failed set-up step exits
+// with 97 and says so on standard error. REQUIRES: privateHostsUsable().
+ProcessResult runAsPrivateHost(const std::vector<std::string>& command, const PrivateHost& host,
+                               const ProcessOptions& options = {}, int seconds = 20);
+// True when private hosts can be made here; otherwise false with the reason
+// (unshare missing or not permitted). Asks once per process.
+bool privateHostsUsable(std::string& reason);
 
 // The directory of the running test executable.
 std::string executableDirectory();

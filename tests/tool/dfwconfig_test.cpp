@@ -45,10 +45,6 @@ std::vector<std::string> lines(const std::string& text) {
   return result;
 }
 
-std::string describe(const ProcessResult& r) {
-  return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err;
-}
-
 // Runs the tool and parses its standard output as JSON.
 Json runJson(const std::vector<std::string>& args, int expectedExit,
              const ProcessOptions& options = {}) {

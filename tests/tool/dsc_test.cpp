@@ -32,11 +32,6 @@ constexpr const char* kHosts =
     "198.51.100.8 srv-b\n"
     "2001:db8::7 srv6\n";
 
-constexpr const char* kUnshare = "/usr/bin/unshare";
-
-std::string describe(const ProcessResult& r) {
-  return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err;
-}
 
 // A run's component output (trace lines, dump) and its JSON outcome, which
 // starts on the first line that opens an object: the component's lines in
@@ -72,48 +67,20 @@ std::string dscFile(const std::string& body) {
          "</configuration>\n";
 }
 
-// Why private namespaces cannot be had here; empty when they can.
-const std::string& namespacesUnavailable() {
-  static const std::string reason = [] {
-    const ProcessResult probe =
-        runProcess({kUnshare, "--uts", "--mount", "/bin/sh", "-c",
-                    "hostname dsc-probe && mount --bind /etc/hosts /etc/hosts"});
-    return probe.exitCode == 0 ? std::string()
-                               : "exit " + std::to_string(probe.exitCode) + ": " + probe.err;
-  }();
-  return reason;
-}
-
 // Runs dfwconfig as a process whose host name is `hostName` and whose
 // resolver knows only kHosts.
 class PrivateResolverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!namespacesUnavailable().empty()) {
-      GTEST_SKIP() << "private UTS and mount namespaces are not permitted here, so host names "
-                      "cannot be resolved without the network ("
-                   << namespacesUnavailable() << ")";
+    std::string reason;
+    if (!privateHostsUsable(reason)) {
+      GTEST_SKIP() << "host names cannot be resolved without the network here: " << reason;
     }
-    hosts_ = dir_.write("hosts", kHosts);
-    nsswitch_ = dir_.write("nsswitch.conf", "hosts: files\n");
   }
 
   ProcessResult runAs(const std::string& hostName, const std::vector<std::string>& toolArgs,
                       ProcessOptions options = {}) const {
-    std::vector<std::string> args = {
-        "--uts",
-        "--mount",
-        "/bin/sh",
-        "-c",
-        "hostname \"$1\" && mount --bind \"$2\" /etc/hosts && "
-        "mount --bind \"$3\" /etc/nsswitch.conf && shift 3 && exec \"$@\"",
-        "sh",
-        hostName,
-        hosts_,
-        nsswitch_,
-        toolPath()};
-    args.insert(args.end(), toolArgs.begin(), toolArgs.end());
-    return runToolAt(kUnshare, args, std::move(options));
+    return runToolAsPrivateHost(toolArgs, {hostName, kHosts}, std::move(options));
   }
   // `dsc --json FILE` with the "dr" lines on, formatted as a blank and the
   // message.
@@ -127,8 +94,6 @@ class PrivateResolverTest : public ::testing::Test {
   }
 
   TempDir dir_;
-  std::string hosts_;
-  std::string nsswitch_;
   std::string path_;
 };
 

@@ -12,10 +12,6 @@
 namespace QSK::Testing {
 namespace {
 
-std::string describe(const ProcessResult& r) {
-  return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err;
-}
-
 constexpr const char* kPlaceholder =
     "This is a <OS_TYPE> machine with <NUM_CPU> cpus and <MEM_SIZE> GB of memory.";
 

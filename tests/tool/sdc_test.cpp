@@ -12,10 +12,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string describe(const ProcessResult& r) {
-  return "exit " + std::to_string(r.exitCode) + "\nstdout:\n" + r.out + "\nstderr:\n" + r.err;
-}
-
 constexpr const char* kSdc =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<configuration>\n"

@@ -3,6 +3,22 @@
 #include <utility>
 
 namespace QSK::Testing {
+namespace {
+
+// The command line and environment of one run of `tool`.
+std::vector<std::string> toolCommand(const std::string& tool, const std::vector<std::string>& args,
+                                     ProcessOptions& options) {
+  for (const char* variable :
+       {"DEBUG_REMOTEBRIDGE", "QSK_REMOTING_MODE", "PREFERRED_ADDR", "RemotingSMConfigFile",
+        "RemotingDSConfigFile", "RemotingSDConfigFile", "RemotingNCConfigFile", "Resource"}) {
+    options.environment.try_emplace(variable, std::nullopt);
+  }
+  std::vector<std::string> argv{tool};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+}  // namespace
 
 std::string toolPath() { return buildBinDirectory() + "/dfwconfig"; }
 
@@ -12,14 +28,14 @@ ProcessResult runTool(const std::vector<std::string>& args, ProcessOptions optio
 
 ProcessResult runToolAt(const std::string& tool, const std::vector<std::string>& args,
                         ProcessOptions options) {
-  for (const char* variable :
-       {"DEBUG_REMOTEBRIDGE", "QSK_REMOTING_MODE", "PREFERRED_ADDR", "RemotingSMConfigFile",
-        "RemotingDSConfigFile", "RemotingSDConfigFile", "RemotingNCConfigFile", "Resource"}) {
-    options.environment.try_emplace(variable, std::nullopt);
-  }
-  std::vector<std::string> argv{tool};
-  argv.insert(argv.end(), args.begin(), args.end());
+  const std::vector<std::string> argv = toolCommand(tool, args, options);
   return runProcess(argv, options);
+}
+
+ProcessResult runToolAsPrivateHost(const std::vector<std::string>& args, const PrivateHost& host,
+                                   ProcessOptions options) {
+  const std::vector<std::string> argv = toolCommand(toolPath(), args, options);
+  return runAsPrivateHost(argv, host, options);
 }
 
 std::string examplesDirectory() { return std::string(QSK_SOURCE_DIR) + "/examples"; }

@@ -18,6 +18,10 @@ ProcessResult runTool(const std::vector<std::string>& args, ProcessOptions optio
 // The same with the dfwconfig at `tool`, for instance an installed one.
 ProcessResult runToolAt(const std::string& tool, const std::vector<std::string>& args,
                         ProcessOptions options = {});
+// runTool in a private host of the test's making (see runAsPrivateHost).
+// REQUIRES: privateHostsUsable().
+ProcessResult runToolAsPrivateHost(const std::vector<std::string>& args, const PrivateHost& host,
+                                   ProcessOptions options = {});
 // The examples/ folder of the source tree.
 std::string examplesDirectory();
 

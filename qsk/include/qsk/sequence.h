@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "qsk/export.h"
@@ -75,7 +76,7 @@ class QSKSequence {
       // so that appending one of this sequence's own elements stays valid.
       Block* grown = allocate(grownCapacity(n + 1));
       try {
-        ::new (static_cast<void*>(elementsOf(grown) + n)) T(std::forward<Args>(args)...);
+        constructAt(elementsOf(grown) + n, std::forward<Args>(args)...);
       } catch (...) {
         QSK::Sequence::freeSeqData_22_9(grown);
         throw;
@@ -90,7 +91,7 @@ class QSKSequence {
       grown->length = n + 1;
       releaseBlock(std::exchange(block_, grown));
     } else {
-      ::new (static_cast<void*>(elements() + n)) T(std::forward<Args>(args)...);
+      constructAt(elements() + n, std::forward<Args>(args)...);
       block_->length = n + 1;
     }
     return elements()[n];
@@ -133,6 +134,17 @@ class QSKSequence {
   // Elements start at the first suitably aligned offset behind the header.
   static constexpr std::size_t kHeader = (sizeof(Block) + alignof(T) - 1) / alignof(T) * alignof(T);
   static_assert(alignof(T) <= alignof(std::max_align_t), "over-aligned element type");
+
+  // An aggregate (a record type) is built from its fields in braces, for the
+  // compilers without parenthesised aggregate initialisation (clang < 16).
+  template <typename... Args>
+  static void constructAt(T* where, Args&&... args) {
+    if constexpr (std::is_constructible_v<T, Args&&...>) {
+      ::new (static_cast<void*>(where)) T(std::forward<Args>(args)...);
+    } else {
+      ::new (static_cast<void*>(where)) T{std::forward<Args>(args)...};
+    }
+  }
 
   static T* elementsOf(Block* block) {
     return std::launder(reinterpret_cast<T*>(reinterpret_cast<char*>(block) + kHeader));

@@ -1,20 +1,12 @@
 #include "framework/remoting/dfw/common/testing/utility_probe_runner.h"
 
 #include <algorithm>
-#include <mutex>
 #include <utility>
 
 namespace QSK::Framework::Remoting::Testing {
 namespace {
 
 const char* const kVariables[] = {"DEBUG_REMOTEBRIDGE", "QSK_REMOTING_MODE", "PREFERRED_ADDR"};
-
-// Sets the host name, puts the two files in place and runs the rest of the
-// arguments. A failing set-up step exits with 97 and says so.
-const char* const kHostScript =
-    "printf %s \"$1\" > /proc/sys/kernel/hostname && mount --bind \"$2\" /etc/hosts && "
-    "mount --bind \"$3\" /etc/nsswitch.conf || { echo 'namespace set-up failed' >&2; exit 97; }; "
-    "shift 3; export QSK_PROBE_PRIVATE_UTS=1; exec \"$@\"";
 
 QSK::Testing::ProcessOptions options(const ProbeEnvironment& environment) {
   QSK::Testing::ProcessOptions result;
@@ -24,24 +16,6 @@ QSK::Testing::ProcessOptions options(const ProbeEnvironment& environment) {
 }
 
 std::string probePath() { return QSK::Testing::buildBinDirectory() + "/utility_probe"; }
-
-QSK::Testing::ProcessResult runAsHost(const std::string& hostName, const std::string& hosts,
-                                      const std::vector<std::string>& command,
-                                      const ProbeEnvironment& environment) {
-  const QSK::Testing::TempDir files;
-  std::vector<std::string> argv = {"/usr/bin/unshare",
-                                   "--uts",
-                                   "--mount",
-                                   "/bin/sh",
-                                   "-c",
-                                   kHostScript,
-                                   "sh",
-                                   hostName,
-                                   files.write("hosts", hosts),
-                                   files.write("nsswitch.conf", "hosts: files\n")};
-  argv.insert(argv.end(), command.begin(), command.end());
-  return QSK::Testing::runProcess(argv, options(environment));
-}
 
 bool isAddressLine(const std::string& message) {
   const auto endsWith = [&message](const std::string& tail) {
@@ -63,30 +37,17 @@ QSK::Testing::ProcessResult runProbe(const std::vector<std::string>& steps,
   return QSK::Testing::runProcess(argv, processOptions);
 }
 
-bool hostNamespacesUsable(std::string& reason) {
-  static std::once_flag asked;
-  static std::string why;
-  std::call_once(asked, [] {
-    try {
-      const auto result = runAsHost("qsk-namespace-check", "", {"/bin/true"}, {});
-      if (result.exitCode != 0) {
-        why = "private UTS and mount namespaces are not permitted here (unshare exit status " +
-              std::to_string(result.exitCode) + ": " + result.err + ")";
-      }
-    } catch (const std::exception& error) {
-      why = std::string("cannot run unshare: ") + error.what();
-    }
-  });
-  reason = why;
-  return why.empty();
-}
+bool hostNamespacesUsable(std::string& reason) { return QSK::Testing::privateHostsUsable(reason); }
 
 QSK::Testing::ProcessResult runProbeAsHost(const std::string& hostName, const std::string& hosts,
                                            const std::vector<std::string>& steps,
                                            const ProbeEnvironment& environment) {
   std::vector<std::string> command = {probePath()};
   command.insert(command.end(), steps.begin(), steps.end());
-  return runAsHost(hostName, hosts, command, environment);
+  // The probe renames its host only where this says it runs as one.
+  QSK::Testing::ProcessOptions processOptions = options(environment);
+  processOptions.environment["QSK_PROBE_PRIVATE_UTS"] = "1";
+  return QSK::Testing::runAsPrivateHost(command, {hostName, hosts}, processOptions, 60);
 }
 
 std::vector<std::string> lines(const std::string& text) {
