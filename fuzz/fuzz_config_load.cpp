@@ -80,11 +80,6 @@ void check_lookups(QSKIConfigurationInterface& configuration, const icu::Unicode
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Session session;
-  {  // TEMPORARY campaign-only skip of the known ill-formed UTF-8 fault
-    std::string round;
-    icu::UnicodeString::fromUTF8(QSK::Fuzzing::as_text(data, size)).toUTF8String(round);
-    if (round != QSK::Fuzzing::as_text(data, size)) return 0;
-  }
   session.file.write(QSK::Fuzzing::as_text(data, size));
 
   const icu::UnicodeString name(kConfigurationName);

@@ -4,7 +4,8 @@
 // each value the leaf's text (a value starting with ":" makes an integer
 // leaf of the rest). The "nr" and "cr" output goes to the null device.
 //
-// Beyond not crashing: the three built-in records come first on every path;
+// Beyond not crashing: the three built-in records (the local host's node
+// class, "__default_nc__", "__system_nc__") come first on every path;
 // after a failed read nothing follows them; after a good one the file's node
 // classes follow, once each, in byte order, exactly those that the entry
 // names give (never "__system_nc__"), with zero counts.
@@ -18,6 +19,7 @@
 
 #include "framework/remoting/dfw/generated/dfwconfigreader_interface.h"
 #include "fuzz/fuzz_support.h"
+#include "platform/platform.h"
 #include "qsk/sequence.h"
 
 namespace {
@@ -108,6 +110,8 @@ struct Session {
 
   QSK::Fuzzing::FrameworkHost host;
   QSK::Fuzzing::ScratchFile file{"fuzz_ncc_walk.xml"};
+  // The local host's node class.
+  const std::string host_name = QSK::Platform::hostName();
 };
 
 }  // namespace
@@ -132,9 +136,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const QSKResult_22_9 result = reader->read_ncc(file_name, records);
 
   QSK_FUZZ_CHECK(records.length() >= 3, records.length() << " records");
-  QSK_FUZZ_CHECK(
-      records[1].nodeClass == "__default_nc__" && records[2].nodeClass == kSystemNodeClass,
-      "built-in records " << records[1].nodeClass << ", " << records[2].nodeClass);
+  QSK_FUZZ_CHECK(records[0].nodeClass == session.host_name &&
+                     records[1].nodeClass == "__default_nc__" &&
+                     records[2].nodeClass == kSystemNodeClass,
+                 "built-in records " << records[0].nodeClass << ", " << records[1].nodeClass << ", "
+                                     << records[2].nodeClass);
   if (!result.ok()) {
     QSK_FUZZ_CHECK(records.length() == 3, "a failed read appended " << records.length() - 3);
     return 0;

@@ -26,21 +26,22 @@ class ConfigurationManager final : public ServiceObject<QSKIConfigurationManager
       QSKSmartPointer<QSKIConfigurationInterface>& configuration) override {
     configuration.release();
     std::string key = utf8(name);
-    std::lock_guard lock(mutex_);
-    auto found = configurations_.find(key);
-    if (found == configurations_.end()) {
-      auto made = newConfiguration(key, settings_);
-      found = configurations_.emplace(std::move(key), std::move(made)).first;
+    std::shared_ptr<RegisteredConfiguration> registered;
+    {
+      std::lock_guard lock(mutex_);
+      auto& slot = configurations_[key];
+      if (!slot) slot = std::make_shared<RegisteredConfiguration>(key);
+      registered = slot;
     }
-    configuration.assignInterface(found->second.get(), true);
+    configuration = newConfiguration(std::move(registered), settings_);
     return QSKResult_22_9();
   }
 
   QSKResult_22_9 dropConfiguration(const icu::UnicodeString& name) override {
     const std::string key = utf8(name);
-    // The object is let go of outside the lock: its last release may run
-    // arbitrary destruction.
-    QSKSmartPointer<QSKIConfigurationInterface> dropped;
+    // The content is let go of outside the lock: freeing a large one takes
+    // a while.
+    std::shared_ptr<RegisteredConfiguration> dropped;
     {
       std::lock_guard lock(mutex_);
       const auto found = configurations_.find(key);
@@ -62,7 +63,7 @@ class ConfigurationManager final : public ServiceObject<QSKIConfigurationManager
 
   const std::shared_ptr<ConfigurationSettings> settings_;
   std::mutex mutex_;
-  std::unordered_map<std::string, QSKSmartPointer<QSKIConfigurationInterface>>
+  std::unordered_map<std::string, std::shared_ptr<RegisteredConfiguration>>
       configurations_;  // guarded by mutex_
 };
 

@@ -38,11 +38,33 @@ class ConfigurationManagerTest : public ServicesTest {
 
 TEST_F(ConfigurationManagerTest, RegistersOneConfigurationPerName) {
   auto first = get("RSM");
-  auto again = get("RSM");
-  auto other = get("DSC");
-  EXPECT_EQ(first.get(), again.get());
-  EXPECT_NE(first.get(), other.get());
   EXPECT_EQ(entryCount(*first), 0u) << "a new configuration is empty";
+  std::uint64_t generation = 0;
+  ASSERT_TRUE(first
+                  ->loadFromFile(u(dir_.write("RSM.xml", "<c><a>1</a></c>")), u("RSM"), 0, 2,
+                                 generation, 0)
+                  .ok());
+  EXPECT_EQ(entryCount(*get("RSM")), 1u) << "a later holder gets what was loaded under the name";
+  EXPECT_EQ(entryCount(*get("DSC")), 0u);
+}
+
+// Two holders that load under one name at the same time each keep what they
+// loaded themselves; the registry has the content loaded last.
+TEST_F(ConfigurationManagerTest, HoldersOfOneNameKeepTheirOwnLoads) {
+  auto first = get("RSM");
+  auto second = get("RSM");
+  std::uint64_t generation = 0;
+  ASSERT_TRUE(first
+                  ->loadFromFile(u(dir_.write("one.xml", "<c><a>1</a></c>")), u("RSM"), 0, 2,
+                                 generation, 0)
+                  .ok());
+  ASSERT_TRUE(second
+                  ->loadFromFile(u(dir_.write("two.xml", "<c><a>1</a><b>2</b></c>")), u("RSM"),
+                                 0, 2, generation, 0)
+                  .ok());
+  EXPECT_EQ(entryCount(*first), 1u);
+  EXPECT_EQ(entryCount(*second), 2u);
+  EXPECT_EQ(entryCount(*get("RSM")), 2u);
 }
 
 TEST_F(ConfigurationManagerTest, DroppedConfigurationsStayWithTheirHolders) {
@@ -66,9 +88,14 @@ TEST_F(ConfigurationManagerTest, DroppedConfigurationsStayWithTheirHolders) {
 TEST_F(ConfigurationManagerTest, ServiceRequestsShareOneManager) {
   auto second = service<QSKIConfigurationManagerInterface>("QSK.Framework.ConfigurationManager");
   auto first = get("SDC");
+  std::uint64_t generation = 0;
+  ASSERT_TRUE(first
+                  ->loadFromFile(u(dir_.write("SDC.xml", "<c><a>1</a></c>")), u("SDC"), 0, 2,
+                                 generation, 0)
+                  .ok());
   QSKSmartPointer<QSKIConfigurationInterface> through;
   ASSERT_TRUE(second->getConfiguration(u("SDC"), through).ok());
-  EXPECT_EQ(first.get(), through.get());
+  EXPECT_EQ(entryCount(*through), 1u);
 }
 
 TEST_F(ConfigurationManagerTest, RegistryIsSafeAcrossThreads) {

@@ -39,10 +39,15 @@ std::uint64_t effectiveLimit(std::uint64_t configured) {
 
 class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
  public:
-  Configuration(std::string name, std::shared_ptr<ConfigurationSettings> settings)
+  Configuration(std::shared_ptr<RegisteredConfiguration> registered,
+                std::shared_ptr<ConfigurationSettings> settings)
       : ServiceObject("QSK.Framework.ConfigurationManager:Configuration"),
-        name_(std::move(name)),
-        settings_(std::move(settings)) {}
+        name_(registered->name),
+        registered_(std::move(registered)),
+        settings_(std::move(settings)) {
+    std::lock_guard lock(registered_->mutex);
+    if (registered_->content) content_ = registered_->content;
+  }
 
   QSKResult_22_9 getInt64(const icu::UnicodeString& name, std::int64_t& value) override {
     value = 0;
@@ -52,7 +57,7 @@ class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
     if (entry == nullptr) return missing;
     if (entry->valueCount == 0)
       return failure(configurationTable(), kNoValue, {excerpt(key), name_});
-    const std::string_view text = content_.firstValue(*entry);
+    const std::string_view text = content_->firstValue(*entry);
     if (parseInteger(text, value) != IntegerText::kValid) {
       value = 0;
       return failure(configurationTable(), kNotInteger, {excerpt(key), name_, excerpt(text)});
@@ -67,7 +72,7 @@ class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
     QSKResult_22_9 missing;
     const ConfigurationContent::Entry* entry = lookup(key, missing);
     if (entry == nullptr) return missing;
-    value = strings().ustringFromString(content_.firstValue(*entry));
+    value = strings().ustringFromString(content_->firstValue(*entry));
     if (expectSingle && entry->valueCount > 1) {
       return failure(configurationTable(), kNotSingle,
                      {excerpt(key), name_, std::to_string(entry->valueCount)});
@@ -82,7 +87,7 @@ class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
     const ConfigurationContent::Entry* entry = lookup(key, missing);
     if (entry == nullptr) return missing;
     values.reserve(values.length() + entry->valueCount);
-    content_.forEachValue(*entry, [&values](std::string_view text) {
+    content_->forEachValue(*entry, [&values](std::string_view text) {
       values.append(strings().ustringFromString(text));
     });
     if (expectList && !entry->isList()) {
@@ -94,7 +99,8 @@ class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
   QSKResult_22_9 loadFromFile(const icu::UnicodeString& path, const icu::UnicodeString& name,
                               std::int32_t flags, std::int32_t syntax, std::uint64_t& generation,
                               std::int32_t expectedEntries) override {
-    content_ = ConfigurationContent();
+    // A failed load leaves the configuration empty, here and in the registry.
+    publish(emptyContent());
     lastFound_.store(ConfigurationContent::kNone, std::memory_order_relaxed);
     name_ = utf8(name);
     const std::string file = utf8(path);
@@ -122,31 +128,31 @@ class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
       return failure(configurationTable(), kFileRefused, {file, reason});
     }
 
-    ConfigurationContent loaded;
-    loaded.reserveText(document.size());
+    auto loaded = std::make_shared<ConfigurationContent>();
+    loaded->reserveText(document.size());
     // Every entry takes a few bytes of the file, which bounds what a caller
     // can make us reserve.
     if (expectedEntries > 0) {
-      loaded.reserve(std::min<std::size_t>(static_cast<std::size_t>(expectedEntries),
+      loaded->reserve(std::min<std::size_t>(static_cast<std::size_t>(expectedEntries),
                                            document.size() / 4 + 1));
     }
     XmlError error;
-    if (!parseXmlConfiguration(document, loaded, error)) {
+    if (!parseXmlConfiguration(document, *loaded, error)) {
       return failure(
           configurationTable(), kSyntaxError,
           {file, std::to_string(error.line), std::to_string(error.column), error.problem});
     }
-    content_ = std::move(loaded);
+    publish(std::move(loaded));
     return QSKResult_22_9();
   }
 
   QSKResult_22_9 getNames(const icu::UnicodeString& prefix,
                           QSKSequence<icu::UnicodeString>& names) override {
     const std::string start = utf8(prefix);
-    const auto& entries = content_.entries();
+    const auto& entries = content_->entries();
     if (start.empty()) names.reserve(names.length() + entries.size());
     for (const ConfigurationContent::Entry& entry : entries) {
-      const std::string_view name = content_.nameOf(entry);
+      const std::string_view name = content_->nameOf(entry);
       if (name.starts_with(start)) names.append(strings().ustringFromString(name));
     }
     return QSKResult_22_9();
@@ -180,18 +186,31 @@ class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
   // entries up in the order getNames gave them, so the entry found last and
   // the one behind it are tried first.
   const ConfigurationContent::Entry* lookup(const std::string& key, QSKResult_22_9& missing) {
-    const std::size_t found = content_.find(key, lastFound_.load(std::memory_order_relaxed));
+    const std::size_t found = content_->find(key, lastFound_.load(std::memory_order_relaxed));
     if (found == ConfigurationContent::kNone) {
       missing = failure(configurationTable(), kNoEntry, {excerpt(key), name_});
       return nullptr;
     }
     lastFound_.store(found, std::memory_order_relaxed);
-    return &content_.entry(found);
+    return &content_->entry(found);
+  }
+
+  static const std::shared_ptr<const ConfigurationContent>& emptyContent() {
+    static const auto empty = std::make_shared<const ConfigurationContent>();
+    return empty;
+  }
+
+  // Makes `content` this object's and the registry's.
+  void publish(std::shared_ptr<const ConfigurationContent> content) {
+    content_ = content;
+    std::lock_guard lock(registered_->mutex);
+    registered_->content = std::move(content);
   }
 
   std::string name_;
+  const std::shared_ptr<RegisteredConfiguration> registered_;
   const std::shared_ptr<ConfigurationSettings> settings_;
-  ConfigurationContent content_;
+  std::shared_ptr<const ConfigurationContent> content_ = emptyContent();
   // A hint only: any value that a lookup finds is as good as another.
   std::atomic<std::size_t> lastFound_{ConfigurationContent::kNone};
 };
@@ -214,9 +233,10 @@ std::uint32_t configurationTable() {
 }
 
 QSKSmartPointer<QSK::Framework::QSKIConfigurationInterface> newConfiguration(
-    std::string name, std::shared_ptr<ConfigurationSettings> settings) {
+    std::shared_ptr<RegisteredConfiguration> registered,
+    std::shared_ptr<ConfigurationSettings> settings) {
   return QSKSmartPointer<QSKIConfigurationInterface>::adopt(
-      new Configuration(std::move(name), std::move(settings)));
+      new Configuration(std::move(registered), std::move(settings)));
 }
 
 }  // namespace QSK::Services::detail

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "qsk/services/configuration.h"
@@ -40,9 +41,27 @@ struct ConfigurationSettings {
   std::atomic<std::uint64_t> loads{0};
 };
 
-// A new, empty configuration called `name` (the caller holds its only
-// reference).
+class ConfigurationContent;
+
+// What the manager registers under one name: the content last loaded under
+// it. Contents are never changed once published, so a configuration object
+// reads its own snapshot without a lock.
+struct RegisteredConfiguration {
+  explicit RegisteredConfiguration(std::string configurationName)
+      : name(std::move(configurationName)) {}
+
+  const std::string name;
+  std::mutex mutex;
+  std::shared_ptr<const ConfigurationContent> content;  // guarded by mutex; null: empty
+};
+
+// A new configuration object on `registered` (the caller holds its only
+// reference). It starts with the content registered now; its loads publish
+// their content there, while its lookups keep to what it loaded itself, so
+// that two holders loading under one name at the same time never mix
+// their entries.
 QSKSmartPointer<QSK::Framework::QSKIConfigurationInterface> newConfiguration(
-    std::string name, std::shared_ptr<ConfigurationSettings> settings);
+    std::shared_ptr<RegisteredConfiguration> registered,
+    std::shared_ptr<ConfigurationSettings> settings);
 
 }  // namespace QSK::Services::detail

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "byte_words.h"
+#include "qsk/string_utility.h"
 #include "service_support.h"
 #include "xml_source_map.h"
 #include "xml_text.h"
@@ -408,7 +409,7 @@ class Loader {
       }
     }
     bool created = false;
-    const std::size_t index = content_.findOrAdd(path_, type, created);
+    const std::size_t index = content_.findOrAdd(exchangedName(), type, created);
     ConfigurationContent::Entry& entry = content_.entry(index);
     if (entry.type != type) {
       const auto typeName = [](std::int32_t code) {
@@ -427,12 +428,27 @@ class Loader {
     return true;
   }
 
+  // The entry name as lookups will name it: names travel as UnicodeString, so
+  // bytes that are not UTF-8 come back as U+FFFD. Storing that form keeps the
+  // listing and the lookups of such an entry in agreement.
+  const std::string& exchangedName() {
+    for (const unsigned char c : path_) {
+      if (c >= 0x80) {
+        const auto& strings = QSK::StringUtility::baseStringUtilityInstance_22_9();
+        exchanged_ = strings.stringFromUString(strings.ustringFromString(path_), true);
+        return exchanged_;
+      }
+    }
+    return path_;
+  }
+
   std::string& document_;
   const XmlSourceMap map_;
   ConfigurationContent& content_;
   XmlError& error_;
   std::vector<Frame> stack_;  // the open containers, the document element first
   std::string path_;          // the entry name of the element being visited
+  std::string exchanged_;     // path_ as exchanged, when it is not plain ASCII
 };
 
 }  // namespace

@@ -404,6 +404,15 @@ TEST_F(ConfigFileTest, FilesTheManagerCannotLoadFailWithItsResult) {
 
 // The configuration that the manager holds under `name` right now (made
 // empty when absent).
+// The entry names of `configuration`, in its order.
+std::vector<std::string> namesOf(QSKIConfigurationInterface& configuration) {
+  QSKSequence<icu::UnicodeString> names;
+  configuration.getNames(icu::UnicodeString(), names);
+  std::vector<std::string> result;
+  for (const auto& name : names) result.push_back(utf8(name));
+  return result;
+}
+
 QSKSmartPointer<QSKIConfigurationInterface> registered(
     const QSKSmartPointer<QSKIConfigurationManagerInterface>& manager, const char* name) {
   QSKSmartPointer<QSKIConfigurationInterface> configuration;
@@ -425,7 +434,7 @@ TEST_F(ConfigFileTest, LoadsUnderTheConfigurationNameAndReleaseDropsIt) {
   ASSERT_TRUE(Access::read_config_file(object(reader), name, before, names, kConfigName, kKey,
                                        icu::UnicodeString())
                   .ok());
-  EXPECT_EQ(registered(manager, kConfigName).get(), before.get());
+  EXPECT_EQ(namesOf(*registered(manager, kConfigName)), namesOf(*before));
 
   // A second load without the release step drops the first configuration
   // before it asks for one; holders of the first keep its content.
@@ -446,7 +455,8 @@ TEST_F(ConfigFileTest, LoadsUnderTheConfigurationNameAndReleaseDropsIt) {
   Access::release_configuration(object(reader));
   EXPECT_FALSE(Access::holds_config_manager(object(reader)));
   EXPECT_TRUE(Access::config_name(object(reader)).empty());
-  EXPECT_NE(registered(manager, kConfigName).get(), after.get());
+  EXPECT_TRUE(namesOf(*registered(manager, kConfigName)).empty())
+      << "the release step drops the registered configuration";
 }
 
 TEST_F(ConfigFileTest, ReleaseWithoutAManagerOnlyEmptiesTheName) {

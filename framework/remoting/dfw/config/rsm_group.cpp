@@ -193,16 +193,51 @@ void validate_group(const RSMGroup& group, const ResultFacility& make_result,
   }
 }
 
+RSMGroup::~RSMGroup() {
+  std::vector<std::unique_ptr<RSMGroup>> pending;
+  const auto takeChildren = [&pending](RSMGroup& group) {
+    for (auto& [name, child] : group.children) pending.push_back(std::move(child));
+    group.children.clear();
+  };
+  takeChildren(*this);
+  while (!pending.empty()) {
+    std::unique_ptr<RSMGroup> group = std::move(pending.back());
+    pending.pop_back();
+    takeChildren(*group);
+  }
+}
+
+// Depth-first with an explicit stack, for trees deeper than the call stack.
 void dump_group(const RSMGroup& group, int level) {
-  print_indent(level);
-  trace_printf("group[%s](et[%s], fa[%s], nc[%s])\n", group.name.c_str(), group.execType.c_str(),
-               group.family.c_str(), group.nodeClass.c_str());
-  print_indent(level);
-  trace_printf("{\n");
-  for (const auto& [name, child] : group.children) dump_group(*child, level + 1);
-  for (const auto& variable : group.variables) dump_variable(*variable, level + 1);
-  print_indent(level);
-  trace_printf("}\n");
+  struct Open {
+    const RSMGroup* group;
+    int level;
+    std::map<std::string, std::unique_ptr<RSMGroup>>::const_iterator next_child;
+  };
+  std::vector<Open> open;
+  const auto enter = [&open](const RSMGroup& entered, int at) {
+    print_indent(at);
+    trace_printf("group[%s](et[%s], fa[%s], nc[%s])\n", entered.name.c_str(),
+                 entered.execType.c_str(), entered.family.c_str(), entered.nodeClass.c_str());
+    print_indent(at);
+    trace_printf("{\n");
+    open.push_back({&entered, at, entered.children.begin()});
+  };
+  enter(group, level);
+  while (!open.empty()) {
+    Open& top = open.back();
+    if (top.next_child != top.group->children.end()) {
+      const RSMGroup& child = *top.next_child->second;
+      const int child_level = top.level + 1;
+      ++top.next_child;
+      enter(child, child_level);
+      continue;
+    }
+    for (const auto& variable : top.group->variables) dump_variable(*variable, top.level + 1);
+    print_indent(top.level);
+    trace_printf("}\n");
+    open.pop_back();
+  }
 }
 
 void dump_variable(const RSMVariable& variable, int level) {

@@ -25,6 +25,13 @@ inline constexpr const char* kRsmRootGroupName = "_root_";
 // One node of the tree. A group owns its children and its variables; the
 // reader object owns the root. Not thread-safe.
 struct RSMGroup {
+  RSMGroup() = default;
+  RSMGroup(const RSMGroup&) = delete;
+  RSMGroup& operator=(const RSMGroup&) = delete;
+  // Destroys the subtree without recursion: an entry name may hold any number
+  // of dots, so a tree may be deeper than the stack.
+  ~RSMGroup();
+
   RSMGroup* parent = nullptr;  // none for the root
   std::string full_name;       // nothing fills it
   std::string name;

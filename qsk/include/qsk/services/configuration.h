@@ -113,9 +113,13 @@ class QSKIConfigurationManagerInterface : public QSKIServiceInterface {
                                          0xB8, 0xB9, 0x45, 0x8E, 0xF1, 0x9C}};
   static constexpr const char* kInterfaceName = "QSK.Framework.QSKIConfigurationManager";
 
-  // The configuration registered under `name`, made (empty) when absent,
-  // stored in `configuration` (adds a reference; a pointer held before is
-  // released). Always succeeds.
+  // A new configuration object on the configuration registered under `name`
+  // (made, empty, when absent), stored in `configuration` (its only
+  // reference; a pointer held before is released). It starts with the
+  // content last loaded under the name; its own loads replace the
+  // registered content, while its lookups keep to what it loaded itself, so
+  // two holders loading under one name at the same time never mix their
+  // entries. Always succeeds.
   virtual QSKResult_22_9 getConfiguration(
       const icu::UnicodeString& name,
       QSKSmartPointer<QSKIConfigurationInterface>& configuration) = 0;

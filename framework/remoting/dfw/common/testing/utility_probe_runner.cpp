@@ -46,7 +46,7 @@ QSK::Testing::ProcessResult runProbeAsHost(const std::string& hostName, const st
   command.insert(command.end(), steps.begin(), steps.end());
   // The probe renames its host only where this says it runs as one.
   QSK::Testing::ProcessOptions processOptions = options(environment);
-  processOptions.environment["QSK_PROBE_PRIVATE_UTS"] = "1";
+  processOptions.environment.insert_or_assign("QSK_PROBE_PRIVATE_UTS", std::string("1"));
   return QSK::Testing::runAsPrivateHost(command, {hostName, hosts}, processOptions, 60);
 }
 

@@ -1,6 +1,6 @@
-// Faults found by the hardening tests whose fixes have not landed: each test
-// here fails (or crashes) until its fix is in, and then moves to the suites
-// that ctest runs. Not run by ctest (see CMakeLists.txt).
+// Faults that bad inputs and concurrent readers once showed: an entry name
+// deeper than the stack, entry names that are not UTF-8, and two readers
+// loading under one configuration name at the same time.
 #include <gtest/gtest.h>
 
 #include <cstddef>
