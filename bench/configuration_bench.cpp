@@ -171,7 +171,11 @@ void Files(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(BM_LoadFromFile)->Apply(Files);
-BENCHMARK(BM_GetNames)->Apply(Files);
+BENCHMARK(BM_GetNames)
+    ->ArgNames({"values", "one_list"})
+    ->Args({10000, kNodeClasses})
+    ->Args({100000, kNodeClasses})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookUpEveryEntry)
     ->ArgNames({"values", "one_list", "shuffled"})
     ->Args({100000, kNodeClasses, 0})
