@@ -40,10 +40,10 @@ TEST_F(ConfigurationManagerTest, RegistersOneConfigurationPerName) {
   auto first = get("RSM");
   EXPECT_EQ(entryCount(*first), 0u) << "a new configuration is empty";
   std::uint64_t generation = 0;
-  ASSERT_TRUE(first
-                  ->loadFromFile(u(dir_.write("RSM.xml", "<c><a>1</a></c>")), u("RSM"), 0, 2,
-                                 generation, 0)
-                  .ok());
+  ASSERT_TRUE(
+      first
+          ->loadFromFile(u(dir_.write("RSM.xml", "<c><a>1</a></c>")), u("RSM"), 0, 2, generation, 0)
+          .ok());
   EXPECT_EQ(entryCount(*get("RSM")), 1u) << "a later holder gets what was loaded under the name";
   EXPECT_EQ(entryCount(*get("DSC")), 0u);
 }
@@ -54,13 +54,13 @@ TEST_F(ConfigurationManagerTest, HoldersOfOneNameKeepTheirOwnLoads) {
   auto first = get("RSM");
   auto second = get("RSM");
   std::uint64_t generation = 0;
-  ASSERT_TRUE(first
-                  ->loadFromFile(u(dir_.write("one.xml", "<c><a>1</a></c>")), u("RSM"), 0, 2,
-                                 generation, 0)
-                  .ok());
+  ASSERT_TRUE(
+      first
+          ->loadFromFile(u(dir_.write("one.xml", "<c><a>1</a></c>")), u("RSM"), 0, 2, generation, 0)
+          .ok());
   ASSERT_TRUE(second
-                  ->loadFromFile(u(dir_.write("two.xml", "<c><a>1</a><b>2</b></c>")), u("RSM"),
-                                 0, 2, generation, 0)
+                  ->loadFromFile(u(dir_.write("two.xml", "<c><a>1</a><b>2</b></c>")), u("RSM"), 0,
+                                 2, generation, 0)
                   .ok());
   EXPECT_EQ(entryCount(*first), 1u);
   EXPECT_EQ(entryCount(*second), 2u);
@@ -89,10 +89,10 @@ TEST_F(ConfigurationManagerTest, ServiceRequestsShareOneManager) {
   auto second = service<QSKIConfigurationManagerInterface>("QSK.Framework.ConfigurationManager");
   auto first = get("SDC");
   std::uint64_t generation = 0;
-  ASSERT_TRUE(first
-                  ->loadFromFile(u(dir_.write("SDC.xml", "<c><a>1</a></c>")), u("SDC"), 0, 2,
-                                 generation, 0)
-                  .ok());
+  ASSERT_TRUE(
+      first
+          ->loadFromFile(u(dir_.write("SDC.xml", "<c><a>1</a></c>")), u("SDC"), 0, 2, generation, 0)
+          .ok());
   QSKSmartPointer<QSKIConfigurationInterface> through;
   ASSERT_TRUE(second->getConfiguration(u("SDC"), through).ok());
   EXPECT_EQ(entryCount(*through), 1u);

@@ -134,7 +134,7 @@ class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
     // can make us reserve.
     if (expectedEntries > 0) {
       loaded->reserve(std::min<std::size_t>(static_cast<std::size_t>(expectedEntries),
-                                           document.size() / 4 + 1));
+                                            document.size() / 4 + 1));
     }
     XmlError error;
     if (!parseXmlConfiguration(document, *loaded, error)) {

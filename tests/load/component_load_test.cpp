@@ -16,6 +16,7 @@
 #include "qsk/services/regexp.h"
 #include "qsk/services/standard_services.h"
 #include "qsk/smart_pointer.h"
+#include "tests/support/counting_fake.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -31,26 +32,14 @@ const char* const kUserExceptionTypes[] = {
 };
 
 // Counts the references on it and the messages it receives.
-class CountingLogger final : public QSK::Framework::Logger::QSKILoggerInterface {
+class CountingLogger final
+    : public QSK::Testing::CountingFake<QSK::Framework::Logger::QSKILoggerInterface> {
  public:
-  void addReference() override { ++references; }
-  void releaseReference(QSKIDisposable** dispose) override {
-    --references;
-    *dispose = nullptr;
-  }
-  std::int32_t getInterface(const QSKUUID& id, void** out) override {
-    if (id != kInterfaceId) return 1;
-    *out = static_cast<QSKILoggerInterface*>(this);
-    return 0;
-  }
-  std::string getImplementationName() override { return "Test.Logger:CountingLogger"; }
-  std::int64_t getInstanceID() override { return 1; }
   QSKResult_22_9 log(const std::string& message, std::int32_t) override {
     messages.push_back(message);
     return {};
   }
 
-  int references = 0;
   std::vector<std::string> messages;
 };
 

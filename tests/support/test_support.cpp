@@ -12,8 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <mutex>
+#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/qsk-test-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/qsk-test-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }
@@ -89,8 +89,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
     posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
   }
   pid_t pid = 0;
-  const int spawned =
-      ::posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+  const int spawned = ::posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(inPipe[0]);
   ::close(outPipe[1]);
@@ -132,8 +131,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
       }
     }
     if (fds[2].fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
-      const ssize_t put = ::write(fds[2].fd, options.input.data() + inputDone,
-                                  options.input.size() - inputDone);
+      const ssize_t put =
+          ::write(fds[2].fd, options.input.data() + inputDone, options.input.size() - inputDone);
       if (put > 0) inputDone += static_cast<std::size_t>(put);
       if (put < 0 || inputDone == options.input.size()) {
         ::close(fds[2].fd);
@@ -156,8 +155,8 @@ ProcessResult runGuarded(const std::vector<std::string>& argv, const ProcessOpti
 }
 
 std::string describe(const ProcessResult& result) {
-  return "exit " + std::to_string(result.exitCode) + "\nstdout:\n" + result.out +
-         "\nstderr:\n" + result.err;
+  return "exit " + std::to_string(result.exitCode) + "\nstdout:\n" + result.out + "\nstderr:\n" +
+         result.err;
 }
 
 namespace {

@@ -32,7 +32,6 @@ constexpr const char* kHosts =
     "198.51.100.8 srv-b\n"
     "2001:db8::7 srv6\n";
 
-
 // A run's component output (trace lines, dump) and its JSON outcome, which
 // starts on the first line that opens an object: the component's lines in
 // the formats used here begin with a blank or "=".

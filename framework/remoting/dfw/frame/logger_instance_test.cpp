@@ -8,6 +8,7 @@
 
 #include "qsk/component_host.h"
 #include "qsk/smart_pointer.h"
+#include "tests/support/counting_fake.h"
 
 namespace QSK::Framework::Remoting {
 namespace {
@@ -15,23 +16,9 @@ namespace {
 using QSK::Framework::Logger::QSKILoggerInterface;
 
 // Counts the references the component holds on it.
-class CountingLogger : public QSKILoggerInterface {
+class CountingLogger : public QSK::Testing::CountingFake<QSKILoggerInterface> {
  public:
-  void addReference() override { ++references; }
-  void releaseReference(QSKIDisposable** dispose) override {
-    --references;
-    *dispose = nullptr;
-  }
-  std::int32_t getInterface(const QSKUUID& id, void** out) override {
-    if (id != kInterfaceId) return 1;
-    *out = static_cast<QSKILoggerInterface*>(this);
-    return 0;
-  }
-  std::string getImplementationName() override { return "Test.Logger:CountingLogger"; }
-  std::int64_t getInstanceID() override { return 1; }
   QSKResult_22_9 log(const std::string&, std::int32_t) override { return {}; }
-
-  std::atomic<int> references{0};
 };
 
 // The process-wide instance, obtained once, is the state under test, so the

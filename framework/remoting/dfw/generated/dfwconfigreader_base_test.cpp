@@ -8,6 +8,7 @@
 #include "framework/remoting/dfw/config/dfwconfigreader.h"
 #include "framework/remoting/dfw/generated/component_info.h"
 #include "qsk/type_code.h"
+#include "tests/support/counting_fake.h"
 
 namespace QSK::Framework::Remoting::generated {
 namespace {
@@ -17,20 +18,8 @@ using QSK::Framework::Scripting::QSKITypeProviderInterface;
 
 // Records the attributes of every request it is asked to serve, and serves
 // none.
-class RecordingProvider : public QSKIServiceProviderInterface {
+class RecordingProvider : public QSK::Testing::CountingFake<QSKIServiceProviderInterface> {
  public:
-  void addReference() override { ++references; }
-  void releaseReference(QSKIDisposable** dispose) override {
-    --references;
-    *dispose = nullptr;
-  }
-  std::int32_t getInterface(const QSKUUID& id, void** out) override {
-    if (id != kInterfaceId) return 1;
-    *out = static_cast<QSKIServiceProviderInterface*>(this);
-    return 0;
-  }
-  std::string getImplementationName() override { return "Test:RecordingProvider"; }
-  std::int64_t getInstanceID() override { return 1; }
   QSKIService getServiceInstance(const std::string& name, const std::string& attributes,
                                  QSKResult_22_9& result) override {
     requests.push_back(name + "|" + attributes);
@@ -38,7 +27,6 @@ class RecordingProvider : public QSKIServiceProviderInterface {
     return {};
   }
 
-  int references = 0;
   std::vector<std::string> requests;
 };
 
