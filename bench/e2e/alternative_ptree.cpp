@@ -1,6 +1,7 @@
-// The usual alternative: Boost.PropertyTree's XML reader, walked into records
-// equivalent to the component's (services with their execution type, family
-// and node class; node classes; parsed SD-server addresses; path variables).
+// The usual alternative: Boost.PropertyTree's XML reader, walked into the
+// records that the component hands back (RSMService in name order,
+// NodeClassInfo, SDAddrInfo with numeric addresses checked, RKPathInfo), so
+// that both sides build the same output.
 //
 //   alternative_ptree rsm|ncc|dsc|sdc FILE REPEATS
 #include <cstdio>
@@ -17,22 +18,17 @@
 #include <boost/property_tree/xml_parser.hpp>
 
 #include "bench/e2e/timing.h"
+#include "framework/remoting/dfw/generated/dfwconfigreader_types.h"
 
 namespace {
 
 using Tree = boost::property_tree::ptree;
 
-struct Service {
-  std::string kernel, family, nodeClass;
-};
-struct NodeClass {
-  int maxProcesses = 64;
-  std::string description;
-};
-struct Server {
-  std::string firstHost, secondHost;
-  int firstPort = 0, secondPort = 0;
-};
+using QSK::Framework::Remoting::NodeClassInfo;
+using QSK::Framework::Remoting::RKPathInfo;
+using QSK::Framework::Remoting::RSMService;
+using QSK::Framework::Remoting::SDAddrInfo;
+using QSK::Framework::Remoting::ServiceAttributes;
 
 // Calls visit(path components, value) for every leaf below `tree`.
 template <typename Visit>
@@ -50,7 +46,7 @@ void walkLeaves(const Tree& tree, std::vector<std::string>& path, Visit& visit) 
 }
 
 std::size_t readRsm(const Tree& root) {
-  std::map<std::string, Service> services;
+  std::map<std::string, ServiceAttributes> services;
   std::map<std::string, std::string> familyNodeClass;
   std::vector<std::string> path;
   auto visit = [&](const std::vector<std::string>& p, std::string value) {
@@ -59,26 +55,37 @@ std::size_t readRsm(const Tree& root) {
     if (n >= 5 && p[n - 3] == "families" && p[n - 1] == "node_class_name") {
       familyNodeClass[p[n - 2]] = value;
     } else if (p[n - 1] == "services") {
-      Service service;
+      ServiceAttributes service;
       if (n >= 3) service.kernel = p[n - 2];
       if (n >= 5 && p[n - 3] == "families") {
-        service = {p[n - 4], p[n - 2], familyNodeClass[p[n - 2]]};
+        service.kernel = p[n - 4];
+        service.family = p[n - 2];
+        service.nodeClass = familyNodeClass[p[n - 2]];
       } else if (n >= 5 && p[n - 3] == "node_classes") {
-        service = {p[n - 4], "", p[n - 2]};
+        service.kernel = p[n - 4];
+        service.nodeClass = p[n - 2];
       }
-      services[value] = std::move(service);
+      services.insert_or_assign(std::move(value), std::move(service));
     }
   };
   walkLeaves(root.get_child("configuration"), path, visit);
-  return services.size();
+  std::vector<RSMService> records;
+  records.reserve(services.size());
+  for (const auto& [name, attributes] : services) records.push_back({name, attributes});
+  return records.size();
 }
 
 std::size_t readNcc(const Tree& root) {
-  std::map<std::string, NodeClass> classes;
+  std::map<std::string, NodeClassInfo> classes;
   std::vector<std::string> path;
   auto visit = [&](const std::vector<std::string>& p, std::string value) {
     if (p.size() < 2) return;
-    NodeClass& nc = classes[p[1]];
+    auto [slot, inserted] = classes.try_emplace(p[1]);
+    NodeClassInfo& nc = slot->second;
+    if (inserted) {
+      nc.nodeClass = p[1];
+      nc.maxProcesses = 64;
+    }
     if (p.back() == "max_processes") {
       nc.maxProcesses = static_cast<int>(std::strtoll(value.c_str(), nullptr, 10));
     } else if (p.back() == "description") {
@@ -87,7 +94,10 @@ std::size_t readNcc(const Tree& root) {
     }
   };
   walkLeaves(root.get_child("configuration"), path, visit);
-  return classes.size() + 3;
+  std::vector<NodeClassInfo> records;
+  records.reserve(classes.size());
+  for (auto& [name, nc] : classes) records.push_back(std::move(nc));
+  return records.size() + 3;
 }
 
 bool parseAddress(std::string_view half, std::string& host, int& port) {
@@ -103,13 +113,13 @@ bool parseAddress(std::string_view half, std::string& host, int& port) {
 }
 
 std::size_t readDsc(const Tree& root) {
-  std::vector<Server> servers;
+  std::vector<SDAddrInfo> servers;
   std::vector<std::string> path;
   auto visit = [&](const std::vector<std::string>&, std::string value) {
     boost::algorithm::trim(value);
     const auto comma = value.find(',');
     if (comma == std::string::npos) return;
-    Server server;
+    SDAddrInfo server;
     const std::string_view text = value;
     if (parseAddress(text.substr(0, comma), server.firstHost, server.firstPort) &&
         parseAddress(text.substr(comma + 1), server.secondHost, server.secondPort)) {
@@ -121,13 +131,13 @@ std::size_t readDsc(const Tree& root) {
 }
 
 std::size_t readSdc(const Tree& root) {
-  std::vector<std::pair<std::string, std::string>> variables;
+  std::vector<RKPathInfo> variables;
   std::vector<std::string> path;
   auto visit = [&](const std::vector<std::string>& p, std::string value) {
     boost::algorithm::trim(value);
     std::string name;
     for (const auto& component : p) name += (name.empty() ? "" : ".") + component;
-    variables.emplace_back(std::move(name), std::move(value));
+    variables.push_back({std::move(name), std::move(value)});
   };
   walkLeaves(root.get_child("configuration"), path, visit);
   return variables.size();
