@@ -29,8 +29,10 @@ class ServiceObject : public QSKServiceAccess_22_9, public Interfaces... {
   // Answers each of `Interfaces`, then whatever the kernel base answers.
   std::int32_t getInterface(const QSKUUID& id, void** out) override {
     void* view = nullptr;
-    ((id == Interfaces::kInterfaceId ? (view = static_cast<Interfaces*>(this), true) : false) ||
-     ...);
+    // The fold stops at the first match; its value is not needed.
+    (void)((id == Interfaces::kInterfaceId ? (view = static_cast<Interfaces*>(this), true)
+                                           : false) ||
+           ...);
     if (view == nullptr) return QSKServiceAccess_22_9::getInterface(id, out);
     *out = view;
     return 0;

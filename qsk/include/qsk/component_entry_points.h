@@ -22,7 +22,17 @@
 QSK_COMPONENT_EXPORT std::int32_t QSK_Comp_Init(
     QSKSmartPointer<QSKIServicePublisherInterface>& publisher);
 // The component's information text for `key`; empty for an unknown key.
+// The framework fixes this signature: the kernel and the component are C++
+// on both sides and extern "C" only keeps the name unmangled, so returning a
+// C++ type is sound here.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wreturn-type-c-linkage"
+#endif
 QSK_COMPONENT_EXPORT std::string QSK_Comp_Info(std::string key);
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 // Fills `table` with the component's service version table.
 QSK_COMPONENT_EXPORT void QSK_Get_ServiceVersionTable(QSKSequence<std::string>& table);
 

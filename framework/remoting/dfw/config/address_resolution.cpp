@@ -1,6 +1,7 @@
 #include "framework/remoting/dfw/config/address_resolution.h"
 
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/address_v4.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/system/error_code.hpp>
 #include <boost/system/system_error.hpp>
@@ -25,10 +26,17 @@ bool has_embedded_nul(const std::string& host) { return host.find('\0') != std::
 
 // The numeric address in `host`, if it is one. The error-code form of the
 // parser, so that host names cost no exception on the way to the resolver.
+// make_address tries the IPv6 form first and falls back to make_address_v4;
+// an IPv6 text always holds a ":", so a host without one goes to the IPv4
+// parser at once: the same addresses, without a failed IPv6 parse each.
 bool parse_address(const std::string& host, ip::address& address) {
   if (has_embedded_nul(host)) return false;
   boost::system::error_code ec;
-  address = ip::make_address(host, ec);
+  if (host.find(':') == std::string::npos) {
+    address = ip::make_address_v4(host, ec);
+  } else {
+    address = ip::make_address(host, ec);
+  }
   return !ec;
 }
 

@@ -7,6 +7,7 @@ list(APPEND DFW_SOURCES
   config/rsm_reader.cpp
   config/address_resolution.cpp
   config/dsc_reader.cpp
+  config/dsc_value.cpp
   config/sdc_reader.cpp
 )
 list(APPEND DFW_TEST_SOURCES
@@ -17,6 +18,7 @@ list(APPEND DFW_TEST_SOURCES
   config/rsm_reader_test.cpp
   config/address_resolution_test.cpp
   config/dsc_reader_test.cpp
+  config/dsc_value_test.cpp
   config/sdc_reader_test.cpp
   config/testing/reader_fixture.cpp
 )

@@ -1,0 +1,93 @@
+#include "framework/remoting/dfw/config/dsc_value.h"
+
+#include <charconv>
+#include <cstddef>
+#include <iterator>
+#include <limits>
+#include <system_error>
+
+#include "framework/remoting/dfw/config/dfwconfigreader.h"
+
+namespace QSK::Framework::Remoting {
+
+namespace {
+
+// The kernel's split (no limit, empty pieces kept) gives exactly two pieces
+// only for a text with exactly one `delimiter`; checked on views, so that a
+// value costs no allocation beyond its record.
+bool split_in_two(std::string_view text, char delimiter, std::string_view& first,
+                  std::string_view& second) {
+  const std::size_t at = text.find(delimiter);
+  if (at == std::string_view::npos || text.find(delimiter, at + 1) != std::string_view::npos) {
+    return false;
+  }
+  first = text.substr(0, at);
+  second = text.substr(at + 1);
+  return true;
+}
+
+bool is_c_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The port as atoi reads it: leading white space, an optional sign, the
+// digits up to the first other character, 0 without digits. atoi is
+// undefined for a number outside int; such a port is 0 here.
+std::int32_t parse_port(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && is_c_space(text[at])) ++at;
+  // from_chars takes "-" but not "+"; after a "+" only digits may follow.
+  if (at < text.size() && text[at] == '+') {
+    ++at;
+    if (at < text.size() && text[at] == '-') return 0;
+  }
+  std::int32_t port = 0;
+  const std::from_chars_result parsed =
+      std::from_chars(text.data() + at, text.data() + text.size(), port);
+  return parsed.ec == std::errc() ? port : 0;
+}
+
+void append_decimal(std::string& text, std::int32_t value) {
+  char digits[std::numeric_limits<std::int32_t>::digits10 + 2];
+  const std::to_chars_result written = std::to_chars(std::begin(digits), std::end(digits), value);
+  text.append(digits, written.ptr);
+}
+
+}  // namespace
+
+std::int32_t parse_sd_value(std::string_view trimmed, SDAddrInfo& record) {
+  std::string_view first;
+  std::string_view second;
+  if (!split_in_two(trimmed, ',', first, second)) return kDscNotTwoAddresses;
+  std::string_view host;
+  std::string_view port;
+  if (!split_in_two(first, '!', host, port)) return kDscBadAddress;
+  record.firstHost = host;
+  record.firstPort = parse_port(port);
+  if (!split_in_two(second, '!', host, port)) return kDscBadAddress;
+  record.secondHost = host;
+  record.secondPort = parse_port(port);
+  return 0;
+}
+
+void append_sd_addr_text(std::string& text, const SDAddrInfo& record) {
+  text += record.firstHost;
+  text += '!';
+  append_decimal(text, record.firstPort);
+  text += ',';
+  text += record.secondHost;
+  text += '!';
+  append_decimal(text, record.secondPort);
+  text += ", ";
+  append_decimal(text, record.ipVersion);
+  text += ", ";
+  text += record.hostName;
+}
+
+std::string sd_addr_text(const SDAddrInfo& record) {
+  std::string text;
+  append_sd_addr_text(text, record);
+  return text;
+}
+
+}  // namespace QSK::Framework::Remoting
