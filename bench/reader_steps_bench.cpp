@@ -1,13 +1,16 @@
 // Steps of the readers on their own, without a file or a framework: placing
-// RSM entries in the group tree and the service table, and the numeric
-// address handling of DSC values.
+// RSM entries in the group tree and the service table, and parsing DSC values
+// and handling their numeric addresses.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/remoting/dfw/config/address_resolution.h"
+#include "framework/remoting/dfw/config/dfwconfigreader.h"
+#include "framework/remoting/dfw/config/dsc_value.h"
 #include "framework/remoting/dfw/config/rsm_group.h"
 
 namespace {
@@ -95,6 +98,25 @@ BENCHMARK(BM_RsmServiceTable)
     ->Args({100000, 0})
     ->Args({100000, 1})
     ->Unit(benchmark::kMillisecond);
+
+// One trimmed DSC value into its record: IPv4 hosts, IPv6 hosts, or a value
+// refused for its second comma.
+void BM_ParseSdValue(benchmark::State& state) {
+  static const char* const kValues[] = {"192.0.2.17!7001,203.0.113.5!7002",
+                                        "2001:db8::17!7001,2001:db8::5!7002",
+                                        "192.0.2.17!7001,203.0.113.5!7002,extra"};
+  const std::string_view value = kValues[state.range(0)];
+  const std::int32_t expected = state.range(0) == 2 ? kDscNotTwoAddresses : 0;
+  for (auto _ : state) {
+    SDAddrInfo record;
+    if (parse_sd_value(value, record) != expected) {
+      state.SkipWithError("unexpected result");
+      break;
+    }
+    benchmark::DoNotOptimize(record.secondPort);
+  }
+}
+BENCHMARK(BM_ParseSdValue)->ArgName("ipv4_ipv6_refused")->DenseRange(0, 2);
 
 // One DSC record: two numeric addresses, kept as written (IPv4), swapped to
 // the other version's loop-back address (loop-back), or IPv6.
