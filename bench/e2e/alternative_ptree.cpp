@@ -4,6 +4,10 @@
 // that both sides build the same output.
 //
 //   alternative_ptree rsm|ncc|dsc|sdc FILE REPEATS
+#include <boost/algorithm/string/trim.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/property_tree/ptree.hpp>
+#include <boost/property_tree/xml_parser.hpp>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -11,11 +15,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include <boost/algorithm/string/trim.hpp>
-#include <boost/asio/ip/address.hpp>
-#include <boost/property_tree/ptree.hpp>
-#include <boost/property_tree/xml_parser.hpp>
 
 #include "bench/e2e/timing.h"
 #include "framework/remoting/dfw/generated/dfwconfigreader_types.h"

@@ -5,9 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <string>
-
 #include <pugixml.hpp>
+#include <string>
 
 #include "bench/e2e/timing.h"
 

@@ -49,8 +49,7 @@ void writeRsm(std::ostream& out, std::uint64_t values, Generator& gen) {
         break;
       case 1:
         open = "    <" + std::string(exec) + "><families><fam" + std::to_string(group) +
-               ">\n      <node_class_name>nc" + std::to_string(group % 50) +
-               "</node_class_name>\n";
+               ">\n      <node_class_name>nc" + std::to_string(group % 50) + "</node_class_name>\n";
         close = "    </fam" + std::to_string(group) + "></families></" + exec + ">\n";
         break;
       default:
@@ -89,10 +88,14 @@ void writeNcc(std::ostream& out, std::uint64_t values, Generator& gen) {
 
 std::string address(Generator& gen) {
   switch (gen.below(4)) {
-    case 0: return "192.0.2." + std::to_string(gen.below(256));
-    case 1: return "198.51.100." + std::to_string(gen.below(256));
-    case 2: return "203.0.113." + std::to_string(gen.below(256));
-    default: return "127.0.0.1";
+    case 0:
+      return "192.0.2." + std::to_string(gen.below(256));
+    case 1:
+      return "198.51.100." + std::to_string(gen.below(256));
+    case 2:
+      return "203.0.113." + std::to_string(gen.below(256));
+    default:
+      return "127.0.0.1";
   }
 }
 

@@ -2,12 +2,12 @@
 // repeated on one service object (every read re-reads the file).
 //
 //   product_reader rsm|ncc|dsc|sdc FILE REPEATS
+#include <unicode/unistr.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-
-#include <unicode/unistr.h>
 
 #include "bench/e2e/timing.h"
 #include "framework/remoting/dfw/generated/dfwconfigreader_interface.h"

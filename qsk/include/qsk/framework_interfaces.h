@@ -14,16 +14,16 @@ class QSKIServiceFactoryInterface;
 
 // The root interface itself, which every framework object answers.
 struct QSKIServiceInterfaceId {
-  static constexpr QSKUUID kInterfaceId{{0x10, 0x30, 0x00, 0x5A, 0x51, 0x4B, 0x00, 0x01, 0x9A,
-                                         0x22, 0x09, 0x00, 0x00, 0x00, 0x00, 0x01}};
+  static constexpr QSKUUID kInterfaceId{{0x10, 0x30, 0x00, 0x5A, 0x51, 0x4B, 0x00, 0x01, 0x9A, 0x22,
+                                         0x09, 0x00, 0x00, 0x00, 0x00, 0x01}};
   static constexpr const char* kInterfaceName = "QSK.QSKIService";
 };
 
 // Serves services by name. Thread-safe.
 class QSKIServiceProviderInterface : public QSKIServiceInterface {
  public:
-  static constexpr QSKUUID kInterfaceId{{0x10, 0x30, 0x00, 0x5A, 0x51, 0x4B, 0x00, 0x01, 0x9A,
-                                         0x22, 0x09, 0x00, 0x00, 0x00, 0x00, 0x02}};
+  static constexpr QSKUUID kInterfaceId{{0x10, 0x30, 0x00, 0x5A, 0x51, 0x4B, 0x00, 0x01, 0x9A, 0x22,
+                                         0x09, 0x00, 0x00, 0x00, 0x00, 0x02}};
   static constexpr const char* kInterfaceName = "QSK.Framework.QSKIServiceProvider";
 
   // A new handle on the service `name` (one reference, the caller's), or an
@@ -39,8 +39,8 @@ class QSKIServiceProviderInterface : public QSKIServiceInterface {
 // Takes the factories of loaded components.
 class QSKIServicePublisherInterface : public QSKIServiceInterface {
  public:
-  static constexpr QSKUUID kInterfaceId{{0x10, 0x30, 0x00, 0x5A, 0x51, 0x4B, 0x00, 0x01, 0x9A,
-                                         0x22, 0x09, 0x00, 0x00, 0x00, 0x00, 0x03}};
+  static constexpr QSKUUID kInterfaceId{{0x10, 0x30, 0x00, 0x5A, 0x51, 0x4B, 0x00, 0x01, 0x9A, 0x22,
+                                         0x09, 0x00, 0x00, 0x00, 0x00, 0x03}};
   static constexpr const char* kInterfaceName = "QSK.Framework.QSKIServicePublisher";
 
   // Publishes `factory` under `serviceName`. The publisher adds a reference
@@ -60,8 +60,8 @@ class QSKIServicePublisherInterface : public QSKIServiceInterface {
 // What a factory hands to each service object it creates.
 class QSKIFactoryAccess : public QSKIServiceInterface {
  public:
-  static constexpr QSKUUID kInterfaceId{{0x10, 0x30, 0x00, 0x5A, 0x51, 0x4B, 0x00, 0x01, 0x9A,
-                                         0x22, 0x09, 0x00, 0x00, 0x00, 0x00, 0x04}};
+  static constexpr QSKUUID kInterfaceId{{0x10, 0x30, 0x00, 0x5A, 0x51, 0x4B, 0x00, 0x01, 0x9A, 0x22,
+                                         0x09, 0x00, 0x00, 0x00, 0x00, 0x04}};
   static constexpr const char* kInterfaceName = "QSK.Framework.QSKIFactoryAccess";
 
   virtual QSKSmartPointer<QSKIServiceProviderInterface> getServiceProvider() = 0;
@@ -78,15 +78,15 @@ class QSKIFactoryAccess : public QSKIServiceInterface {
 
 class QSKIServiceFactoryInterface : public QSKIServiceInterface {
  public:
-  static constexpr QSKUUID kInterfaceId{{0x10, 0x30, 0x00, 0x5A, 0x51, 0x4B, 0x00, 0x01, 0x9A,
-                                         0x22, 0x09, 0x00, 0x00, 0x00, 0x00, 0x05}};
+  static constexpr QSKUUID kInterfaceId{{0x10, 0x30, 0x00, 0x5A, 0x51, 0x4B, 0x00, 0x01, 0x9A, 0x22,
+                                         0x09, 0x00, 0x00, 0x00, 0x00, 0x05}};
   static constexpr const char* kInterfaceName = "QSK.Framework.QSKIServiceFactory";
 
   // Stores a new service object for `serviceName` in `out` (one reference,
   // the caller's). `provider` is the provider the request came through.
-  virtual QSKResult_22_9 getServiceInstance(
-      const std::string& serviceName, QSKSmartPointer<QSKIServiceProviderInterface>& provider,
-      QSKIService& out) = 0;
+  virtual QSKResult_22_9 getServiceInstance(const std::string& serviceName,
+                                            QSKSmartPointer<QSKIServiceProviderInterface>& provider,
+                                            QSKIService& out) = 0;
   // The publisher lets go of the factory: no further objects are created.
   virtual void orphanFactory() = 0;
   // True when no object of the factory is alive any longer, so that its
@@ -104,8 +104,8 @@ class QSKIServiceFactoryInterface : public QSKIServiceInterface {
 
 class QSKIWeakReferenceInterface : public QSKIServiceInterface {
  public:
-  static constexpr QSKUUID kInterfaceId{{0x10, 0x30, 0x00, 0x5A, 0x51, 0x4B, 0x00, 0x01, 0x9A,
-                                         0x22, 0x09, 0x00, 0x00, 0x00, 0x00, 0x06}};
+  static constexpr QSKUUID kInterfaceId{{0x10, 0x30, 0x00, 0x5A, 0x51, 0x4B, 0x00, 0x01, 0x9A, 0x22,
+                                         0x09, 0x00, 0x00, 0x00, 0x00, 0x06}};
   static constexpr const char* kInterfaceName = "QSK.Framework.QSKIWeakReference";
 
   // A handle on the object (adds a reference), or an empty handle once the
@@ -118,8 +118,8 @@ class QSKIWeakReferenceInterface : public QSKIServiceInterface {
 
 class QSKIWeakReferenceSupportInterface : public QSKIServiceInterface {
  public:
-  static constexpr QSKUUID kInterfaceId{{0x10, 0x30, 0x00, 0x5A, 0x51, 0x4B, 0x00, 0x01, 0x9A,
-                                         0x22, 0x09, 0x00, 0x00, 0x00, 0x00, 0x07}};
+  static constexpr QSKUUID kInterfaceId{{0x10, 0x30, 0x00, 0x5A, 0x51, 0x4B, 0x00, 0x01, 0x9A, 0x22,
+                                         0x09, 0x00, 0x00, 0x00, 0x00, 0x07}};
   static constexpr const char* kInterfaceName = "QSK.Framework.QSKIWeakReferenceSupport";
 
   virtual QSKSmartPointer<QSKIWeakReferenceInterface> getWeakReference() = 0;
@@ -132,8 +132,8 @@ class QSKIWeakReferenceSupportInterface : public QSKIServiceInterface {
 // other services on the object's behalf.
 class QSKIServiceAccess : public QSKIServiceInterface {
  public:
-  static constexpr QSKUUID kInterfaceId{{0x10, 0x30, 0x00, 0x5A, 0x51, 0x4B, 0x00, 0x01, 0x9A,
-                                         0x22, 0x09, 0x00, 0x00, 0x00, 0x00, 0x08}};
+  static constexpr QSKUUID kInterfaceId{{0x10, 0x30, 0x00, 0x5A, 0x51, 0x4B, 0x00, 0x01, 0x9A, 0x22,
+                                         0x09, 0x00, 0x00, 0x00, 0x00, 0x08}};
   static constexpr const char* kInterfaceName = "QSK.Framework.QSKIServiceAccess";
 
   // A handle on the service `name`; `result` tells whether it was granted.

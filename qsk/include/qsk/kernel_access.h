@@ -9,8 +9,8 @@ namespace QSK::Framework {
 
 class QSKIKernelAccessInterface : public QSKIServiceInterface {
  public:
-  static constexpr QSKUUID kInterfaceId{{0xF0, 0x3B, 0xBA, 0x37, 0xBE, 0xA4, 0xB4, 0xEC, 0x33,
-                                         0x6B, 0xA6, 0x2D, 0xF5, 0x88, 0x58, 0x9A}};
+  static constexpr QSKUUID kInterfaceId{{0xF0, 0x3B, 0xBA, 0x37, 0xBE, 0xA4, 0xB4, 0xEC, 0x33, 0x6B,
+                                         0xA6, 0x2D, 0xF5, 0x88, 0x58, 0x9A}};
   static constexpr const char* kInterfaceName = "QSK.Framework.QSKIKernelAccess";
 
   virtual QSKSmartPointer<QSKIServiceProviderInterface> getServiceProvider() = 0;

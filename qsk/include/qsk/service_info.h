@@ -13,8 +13,8 @@ namespace QSK::Framework::Scripting {
 
 class QSKITypeProviderInterface : public QSKIServiceInterface {
  public:
-  static constexpr QSKUUID kInterfaceId{{0x17, 0x32, 0x91, 0xD9, 0x7A, 0xEE, 0x3B, 0x48, 0xE8,
-                                         0xFA, 0x7D, 0x4D, 0xDC, 0x4B, 0x65, 0x9D}};
+  static constexpr QSKUUID kInterfaceId{{0x17, 0x32, 0x91, 0xD9, 0x7A, 0xEE, 0x3B, 0x48, 0xE8, 0xFA,
+                                         0x7D, 0x4D, 0xDC, 0x4B, 0x65, 0x9D}};
   static constexpr const char* kInterfaceName = "QSK.Framework.Scripting.QSKITypeProvider";
 
   // Replaces the content of `typeCodes` with the type codes of the types the
@@ -33,8 +33,8 @@ namespace QSK::Framework {
 // Every operation succeeds; an unknown key gives the empty text.
 class QSKIServiceInfoInterface : public QSKIServiceInterface {
  public:
-  static constexpr QSKUUID kInterfaceId{{0x9E, 0x3F, 0xC1, 0xE7, 0x5B, 0x53, 0x89, 0xAE, 0x04,
-                                         0x2A, 0x48, 0x70, 0xA8, 0xDB, 0xC4, 0x8B}};
+  static constexpr QSKUUID kInterfaceId{{0x9E, 0x3F, 0xC1, 0xE7, 0x5B, 0x53, 0x89, 0xAE, 0x04, 0x2A,
+                                         0x48, 0x70, 0xA8, 0xDB, 0xC4, 0x8B}};
   static constexpr const char* kInterfaceName = "QSK.Framework.QSKIServiceInfo";
 
   virtual QSKResult_22_9 getInfo(const std::string& key, std::string& value) = 0;
