@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/remoting/dfw/generated/dfwconfigfindings_interface.h"
 #include "framework/remoting/dfw/generated/dfwconfigreader_interface.h"
 #include "qsk/component_host.h"
 #include "qsk/exception.h"
@@ -22,6 +23,7 @@
 namespace {
 
 using QSK::Framework::Remoting::kDfwConfigReaderServiceName;
+using QSK::Framework::Remoting::QSKIDfwConfigFindingsInterface;
 using QSK::Framework::Remoting::QSKIDfwConfigReaderInterface;
 using QSK::Framework::Remoting::RSMService;
 
@@ -154,6 +156,10 @@ TEST_F(ComponentLoadTest, PublishedFactoryServesReaderObjects) {
   EXPECT_EQ(reader->getImplementationName(),
             "QSK.Framework.Remoting.DfwConfigReader:DfwConfigReader");
   EXPECT_NE(first.getRaw()->getInstanceID(), second.getRaw()->getInstanceID());
+  // The findings are collected on the reader object itself.
+  const auto findings = narrow<QSKIDfwConfigFindingsInterface>(first);
+  ASSERT_NE(findings.get(), nullptr);
+  EXPECT_EQ(findings->getInstanceID(), reader->getInstanceID());
 
   const auto info = narrow<QSK::Framework::QSKIServiceInfoInterface>(first);
   std::string name;

@@ -46,6 +46,10 @@ DfwConfigReader::DfwConfigReader(QSKIFactoryAccess* access) : DfwConfigReaderBas
 
 DfwConfigReader::~DfwConfigReader() = default;
 
+void DfwConfigReader::collect_findings(QSKSequence<ConfigFinding>* findings) {
+  findings_sink = findings;
+}
+
 QSKResult_22_9 DfwConfigReader::initialize() {
   if (!initialized) {
     if (load_message_table(*serviceAccess(), message_table_id)) {

@@ -48,6 +48,8 @@ class DfwConfigReader : public generated::DfwConfigReaderBase {
   QSKResult_22_9 read_ncc(icu::UnicodeString& fileName,
                           QSKSequence<NodeClassInfo>& records) override;
 
+  void collect_findings(QSKSequence<ConfigFinding>* findings) override;
+
  private:
   friend struct DfwConfigReaderTestAccess;
 
@@ -101,6 +103,8 @@ class DfwConfigReader : public generated::DfwConfigReaderBase {
   QSKSmartPointer<QSKIConfigurationManagerInterface> config_manager;
   std::unique_ptr<RSMGroup> rsm_root_group;
   RSMServiceTable rsm_service_table;
+  // Where the reads append their findings; null while nobody collects.
+  QSKSequence<ConfigFinding>* findings_sink = nullptr;
 };
 
 }  // namespace QSK::Framework::Remoting

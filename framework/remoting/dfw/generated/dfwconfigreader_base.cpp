@@ -148,6 +148,8 @@ std::int32_t DfwConfigReaderBase::getInterface(const QSKUUID& id, void** out) {
     *out = static_cast<QSK::Framework::QSKIServiceInfoInterface*>(this);
   } else if (id == QSKIDfwConfigReaderInterface::kInterfaceId) {
     *out = static_cast<QSKIDfwConfigReaderInterface*>(this);
+  } else if (id == QSKIDfwConfigFindingsInterface::kInterfaceId) {
+    *out = static_cast<QSKIDfwConfigFindingsInterface*>(this);
   } else {
     return QSKServiceAccess_22_9::getInterface(id, out);
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/remoting/dfw/generated/dfwconfigfindings_interface.h"
 #include "framework/remoting/dfw/generated/dfwconfigreader_interface.h"
 #include "qsk/framework_interfaces.h"
 #include "qsk/service_access.h"
@@ -60,14 +61,15 @@ class DfwConfigReaderCommon : public QSKIDfwConfigReaderServiceAccess,
 class DfwConfigReaderBase : public DfwConfigReaderCommon,
                             public QSK::Framework::Scripting::QSKITypeProviderInterface,
                             public QSKIDfwConfigReaderInterface,
-                            public QSK::Framework::QSKIServiceInfoInterface {
+                            public QSK::Framework::QSKIServiceInfoInterface,
+                            public QSKIDfwConfigFindingsInterface {
  public:
   // Sets the service-access pointer to the object's primary view.
   explicit DfwConfigReaderBase(QSKIFactoryAccess* access);
 
   void addReference() override;
   void releaseReference(QSKIDisposable** dispose) override;
-  // Answers the four interfaces of the object without touching the reference
+  // Answers the five interfaces of the object without touching the reference
   // count; any other identifier goes to QSKServiceAccess_22_9.
   std::int32_t getInterface(const QSKUUID& id, void** out) override;
   // "QSK.Framework.Remoting.DfwConfigReader:DfwConfigReader".

@@ -45,7 +45,7 @@ class DfwConfigReaderBaseTest : public ::testing::Test {
   DfwConfigReaderBase* reader_;
 };
 
-TEST_F(DfwConfigReaderBaseTest, GetInterfaceAnswersTheFourViewsWithoutAReference) {
+TEST_F(DfwConfigReaderBaseTest, GetInterfaceAnswersTheFiveViewsWithoutAReference) {
   const struct {
     const char* name;
     QSKUUID id;
@@ -58,6 +58,8 @@ TEST_F(DfwConfigReaderBaseTest, GetInterfaceAnswersTheFourViewsWithoutAReference
        static_cast<QSKIServiceInfoInterface*>(reader_)},
       {"reader", QSKIDfwConfigReaderInterface::kInterfaceId,
        static_cast<QSKIDfwConfigReaderInterface*>(reader_)},
+      {"findings", QSKIDfwConfigFindingsInterface::kInterfaceId,
+       static_cast<QSKIDfwConfigFindingsInterface*>(reader_)},
   };
   for (const auto& c : cases) {
     void* out = nullptr;

@@ -1,0 +1,46 @@
+// QSKIDfwConfigFindingsInterface, offered beside the reader interface by the
+// same service object: it lets a checking tool learn, in addition to a read's
+// result, every problem the read found in its file and where.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "qsk/sequence.h"
+#include "qsk/service_interface.h"
+
+namespace QSK::Framework::Remoting {
+
+// One problem found in a configuration file while it was read.
+struct ConfigFinding {
+  bool error = false;       // true: an error (the read failed); false: a warning
+  std::string code;         // "DfwConfigReaderErrors.106", "QSKConfigurationErrors.3",
+                            // or a warning's kebab-case code such as "unknown-name"
+  std::string message;      // one line, for people
+  std::string file;         // the file concerned; empty when unknown
+  std::int32_t line = 0;    // 1-based line of the start tag of the leaf element; 0 unknown
+  std::int32_t column = 0;  // 1-based column; 0 when unknown
+  std::string entry;        // the entry name concerned; empty when unknown
+
+  friend bool operator==(const ConfigFinding&, const ConfigFinding&) = default;
+};
+
+// Narrowable from the same service object as QSKIDfwConfigReaderInterface.
+class QSKIDfwConfigFindingsInterface : public QSKIServiceInterface {
+ public:
+  static constexpr QSKUUID kInterfaceId{{0xAC, 0x2E, 0x31, 0x38, 0xDC, 0x2E, 0x41, 0x42, 0xB9, 0xC3,
+                                         0x90, 0xD7, 0x64, 0x61, 0x8D, 0x2F}};
+  static constexpr const char* kInterfaceName = "QSK.Framework.Remoting.QSKIDfwConfigFindings";
+
+  // From now on every read on this reader object also appends to `*findings`
+  // what it found in its file: its failure, located where that can be known,
+  // and the warnings. Null stops collecting. The records, result and trace
+  // output of the reads are the same with or without collecting. `findings`
+  // must outlive the reads that use it; the reader never clears it.
+  virtual void collect_findings(QSKSequence<ConfigFinding>* findings) = 0;
+
+ protected:
+  ~QSKIDfwConfigFindingsInterface() = default;
+};
+
+}  // namespace QSK::Framework::Remoting
