@@ -1,7 +1,9 @@
 // The common road of every read: initialise, locate the file, have the
 // configuration manager load it and list its entries; and the release step.
 #include <cstdint>
+#include <exception>
 #include <string_view>
+#include <utility>
 
 #include "framework/remoting/dfw/common/trace.h"
 #include "framework/remoting/dfw/config/dfwconfigreader.h"
@@ -135,15 +137,19 @@ QSKResult_22_9 DfwConfigReader::set_remoting_file(icu::UnicodeString& file_name,
                                                   const std::string& environment_key,
                                                   const icu::UnicodeString& default_file) {
   remoting_file_text = text_of(file_name);
-  QSKResult_22_9 result;
-  DFW_TRACE(trace_category::cr, locate_trace(remoting_file_text, {}, {}, result));
+  DFW_TRACE(trace_category::cr, locate_trace(remoting_file_text, {}, {}, QSKResult_22_9()));
+  const FileSearch search = locate_remoting_file(file_name, environment_key, default_file);
+  DFW_TRACE(trace_category::cr,
+            locate_trace(remoting_file_text, search.outcome, search.abs_path, search.result));
+  return search.result;
+}
 
-  QSKIService handle = serviceAccess()->getService(kSystemUtilsService, result);
-  if (!result.ok()) {
-    handle.release();
-    DFW_TRACE(trace_category::cr, locate_trace(remoting_file_text, {}, {}, result));
-    return result;
-  }
+DfwConfigReader::FileSearch DfwConfigReader::locate_remoting_file(
+    icu::UnicodeString& file_name, const std::string& environment_key,
+    const icu::UnicodeString& default_file) {
+  FileSearch search;
+  QSKIService handle = serviceAccess()->getService(kSystemUtilsService, search.result);
+  if (!search.result.ok()) return search;
   QSKSmartPointer<QSKIFileUtilsInterface> files = narrow<QSKIFileUtilsInterface>(handle);
   QSKSmartPointer<QSKIPathUtilsInterface> paths = narrow<QSKIPathUtilsInterface>(handle);
 
@@ -151,9 +157,8 @@ QSKResult_22_9 DfwConfigReader::set_remoting_file(icu::UnicodeString& file_name,
     file_name = strings().ustringFromString(getQSKEnvValue_22_9(environment_key));
     if (file_name.isEmpty()) {
       if (default_file.isEmpty()) {
-        result = error(kNoFileSpecified);
-        DFW_TRACE(trace_category::cr, locate_trace(remoting_file_text, {}, {}, result));
-        return result;
+        search.result = error(kNoFileSpecified);
+        return search;
       }
       file_name = default_file;
       remoting_file_text = text_of(file_name);
@@ -162,26 +167,26 @@ QSKResult_22_9 DfwConfigReader::set_remoting_file(icu::UnicodeString& file_name,
       // resource directories.
       remoting_file_text = text_of(file_name);
       if (!file_exists(files, paths->getAbsolutePath(file_name), false)) {
-        result = error(kFileNotFound, remoting_file_text);
-        DFW_TRACE(trace_category::cr, locate_trace(remoting_file_text, {}, {}, result));
-        return result;
+        search.result = error(kFileNotFound, remoting_file_text);
+        return search;
       }
     }
   }
 
   if (paths->isAbsolutePath(file_name)) {
-    if (!file_exists(files, file_name, false)) result = error(kFileNotFound, remoting_file_text);
-    DFW_TRACE(trace_category::cr, locate_trace(remoting_file_text, {}, {}, result));
-    return result;
+    if (!file_exists(files, file_name, false)) {
+      search.result = error(kFileNotFound, remoting_file_text);
+    }
+    return search;
   }
 
   const icu::UnicodeString absolute = paths->getAbsolutePath(file_name);
-  const std::string abs_path = text_of(absolute);
+  search.abs_path = text_of(absolute);
   if (file_exists(files, absolute, false)) {
     file_name = absolute;
-    remoting_file_text = abs_path;
-    DFW_TRACE(trace_category::cr, locate_trace(remoting_file_text, "found", abs_path, result));
-    return result;
+    remoting_file_text = search.abs_path;
+    search.outcome = "found";
+    return search;
   }
 
   const QSKSequence<std::string> directories = getQSKEnv_22_9(kResourceKey);
@@ -198,15 +203,51 @@ QSKResult_22_9 DfwConfigReader::set_remoting_file(icu::UnicodeString& file_name,
     if (found) break;
   }
   if (!found) {
-    result = error(kFileNotFound, remoting_file_text);
-    DFW_TRACE(trace_category::cr, locate_trace(remoting_file_text, "not found", abs_path, result));
-    return result;
+    search.result = error(kFileNotFound, remoting_file_text);
+    search.outcome = "not found";
+    return search;
   }
   file_name = paths->getAbsolutePath(candidate);
   remoting_file_text = text_of(file_name);
   // The trace shows the working-directory form tried first, not the candidate.
-  DFW_TRACE(trace_category::cr, locate_trace(remoting_file_text, "found", abs_path, result));
-  return result;
+  search.outcome = "found";
+  return search;
+}
+
+DfwConfigReader::ConfigurationLoad::ConfigurationLoad(DfwConfigReader& reader,
+                                                      icu::UnicodeString& file_name,
+                                                      std::string config_name,
+                                                      std::string environment_key,
+                                                      icu::UnicodeString default_file)
+    : reader_(reader), file_name_(file_name), exceptions_at_start_(std::uncaught_exceptions()) {
+  result_ = reader.read_config_file(file_name, configuration_, names_, std::move(config_name),
+                                    std::move(environment_key), std::move(default_file));
+}
+
+DfwConfigReader::ConfigurationLoad::~ConfigurationLoad() {
+  if (!keep_registered_ && std::uncaught_exceptions() == exceptions_at_start_) {
+    reader_.release_configuration();
+  }
+}
+
+void DfwConfigReader::ConfigurationLoad::let_go_of_entries() {
+  configuration_.release();
+  names_.reset();
+}
+
+QSKResult_22_9 DfwConfigReader::ConfigurationLoad::optional_file_outcome() const {
+  return result_.status() == kNoFileSpecified ? QSKResult_22_9() : result_;
+}
+
+QSKResult_22_9 DfwConfigReader::ConfigurationLoad::optional_file_outcome(
+    std::uint64_t category, std::string_view kind) const {
+  if (result_.status() == kNoFileSpecified) {
+    DFW_TRACE(category, "No " << kind << " file specified");
+  } else {
+    DFW_TRACE(category,
+              "Error in " << text_of(file_name_) << ", rstat[" << result_.toString(0, 1) << "]");
+  }
+  return optional_file_outcome();
 }
 
 void DfwConfigReader::release_configuration() {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -402,8 +403,6 @@ TEST_F(ConfigFileTest, FilesTheManagerCannotLoadFailWithItsResult) {
   }
 }
 
-// The configuration that the manager holds under `name` right now (made
-// empty when absent).
 // The entry names of `configuration`, in its order.
 std::vector<std::string> namesOf(QSKIConfigurationInterface& configuration) {
   QSKSequence<icu::UnicodeString> names;
@@ -413,6 +412,8 @@ std::vector<std::string> namesOf(QSKIConfigurationInterface& configuration) {
   return result;
 }
 
+// The configuration that the manager holds under `name` right now (made
+// empty when absent).
 QSKSmartPointer<QSKIConfigurationInterface> registered(
     const QSKSmartPointer<QSKIConfigurationManagerInterface>& manager, const char* name) {
   QSKSmartPointer<QSKIConfigurationInterface> configuration;
@@ -457,6 +458,41 @@ TEST_F(ConfigFileTest, LoadsUnderTheConfigurationNameAndReleaseDropsIt) {
   EXPECT_TRUE(Access::config_name(object(reader)).empty());
   EXPECT_TRUE(namesOf(*registered(manager, kConfigName)).empty())
       << "the release step drops the registered configuration";
+}
+
+TEST_F(ConfigFileTest, ALoadEndsWithTheReleaseStepUnlessKeptOrLeftByAnException) {
+  const TempDir dir;
+  const std::string path = dir.write("NCC.xml", kValidFile);
+  const auto manager = narrow<QSKIConfigurationManagerInterface>(realService(kManager));
+  static const struct {
+    const char* name;
+    bool keep;
+    bool raise;
+    bool released;
+  } cases[] = {
+      {"the read ends", false, false, true},
+      {"the read keeps the registration", true, false, false},
+      {"an exception leaves the read", false, true, false},
+  };
+  for (const auto& c : cases) {
+    ReaderHandle reader = makeReader();
+    icu::UnicodeString name = ustring(path);
+    try {
+      Access::ConfigurationLoad load(object(reader), name, kConfigName, kKey);
+      ASSERT_TRUE(load.result().ok()) << c.name;
+      EXPECT_EQ(namesOf(load.configuration()),
+                std::vector<std::string>{"node_classes.a.max_processes"})
+          << c.name;
+      if (c.keep) load.keep_registered();
+      if (c.raise) throw std::runtime_error("read failed");
+    } catch (const std::runtime_error&) {
+      EXPECT_TRUE(c.raise) << c.name;
+    }
+    EXPECT_EQ(Access::holds_config_manager(object(reader)), !c.released) << c.name;
+    EXPECT_EQ(Access::config_name(object(reader)), c.released ? "" : kConfigName) << c.name;
+    EXPECT_EQ(namesOf(*registered(manager, kConfigName)).empty(), c.released) << c.name;
+    Access::release_configuration(object(reader));
+  }
 }
 
 TEST_F(ConfigFileTest, ReleaseWithoutAManagerOnlyEmptiesTheName) {

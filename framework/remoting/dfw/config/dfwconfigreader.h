@@ -10,8 +10,10 @@
 #include <unicode/unistr.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "framework/remoting/dfw/config/rsm_group.h"
 #include "framework/remoting/dfw/generated/dfwconfigreader_base.h"
@@ -64,12 +66,61 @@ class DfwConfigReader : public generated::DfwConfigReaderBase {
   QSKResult_22_9 error(std::int32_t code, std::string text1 = {}, std::string text2 = {},
                        std::string text3 = {}, std::string text4 = {}) const;
 
+  // One configuration file loaded for one read: it runs the common road when
+  // made and performs the release step when it goes away, unless the read
+  // keeps the registration (the paths that leave the configuration for the
+  // next load to drop) or an exception is leaving the read (the state then
+  // stays as the exception found it). Lives on the read's stack; the reader
+  // outlives it.
+  class ConfigurationLoad {
+   public:
+    // read_config_file with `file_name` (in and out, as there) and the rest.
+    ConfigurationLoad(DfwConfigReader& reader, icu::UnicodeString& file_name,
+                      std::string config_name, std::string environment_key,
+                      icu::UnicodeString default_file = {});
+    ~ConfigurationLoad();
+    ConfigurationLoad(const ConfigurationLoad&) = delete;
+    ConfigurationLoad& operator=(const ConfigurationLoad&) = delete;
+
+    // The road's result; configuration() and names() are usable on status 0.
+    const QSKResult_22_9& result() const { return result_; }
+    QSKIConfigurationInterface& configuration() const { return *configuration_; }
+    const QSKSequence<icu::UnicodeString>& names() const { return names_; }
+    // Lets go of the configuration object (a reference) and the entry names
+    // once the read has taken what it needs; the registration stays until
+    // the release step.
+    void let_go_of_entries();
+    // The release step is skipped: the configuration stays registered and
+    // the manager held.
+    void keep_registered() { keep_registered_ = true; }
+
+    // For a read whose file is optional, after a road that did not succeed:
+    // its result, success with no records when no file is specified (113),
+    // the road's failure otherwise.
+    QSKResult_22_9 optional_file_outcome() const;
+    // optional_file_outcome after the trace line under `category`: "No
+    // <kind> file specified", or "Error in <file>, rstat[<result>]" with the
+    // file-name argument as the road left it.
+    QSKResult_22_9 optional_file_outcome(std::uint64_t category, std::string_view kind) const;
+
+   private:
+    DfwConfigReader& reader_;
+    const icu::UnicodeString& file_name_;
+    QSKSmartPointer<QSKIConfigurationInterface> configuration_;
+    QSKSequence<icu::UnicodeString> names_;
+    QSKResult_22_9 result_;
+    bool keep_registered_ = false;
+    // Exceptions in flight when the load was made; more at its end means one
+    // is leaving the read.
+    int exceptions_at_start_;
+  };
+
   // The common road. On status 0 `configuration` holds the loaded
   // configuration, `names` its entry names (appended) and `file_name` the
   // absolute path of the file; 113: no file specified. On a failure
   // `configuration` may be filled already and `file_name` may hold the name
-  // taken from the environment or the default. Callers end every path with
-  // release_configuration.
+  // taken from the environment or the default. The readers reach it through
+  // ConfigurationLoad, which ends every path with the release step.
   QSKResult_22_9 read_config_file(icu::UnicodeString& file_name,
                                   QSKSmartPointer<QSKIConfigurationInterface>& configuration,
                                   QSKSequence<icu::UnicodeString>& names, std::string config_name,
@@ -80,6 +131,17 @@ class DfwConfigReader : public generated::DfwConfigReaderBase {
   QSKResult_22_9 set_remoting_file(icu::UnicodeString& file_name,
                                    const std::string& environment_key,
                                    const icu::UnicodeString& default_file);
+  // How locate_remoting_file ended, for set_remoting_file's trace line:
+  // `outcome` ("found", "not found") and `abs_path` once a relative name was
+  // looked up, empty before.
+  struct FileSearch {
+    QSKResult_22_9 result;
+    std::string_view outcome;
+    std::string abs_path;
+  };
+  // set_remoting_file without its trace lines.
+  FileSearch locate_remoting_file(icu::UnicodeString& file_name, const std::string& environment_key,
+                                  const icu::UnicodeString& default_file);
   // Drops the configuration of the current load and lets go of the manager
   // (when one is held); always empties config_name.
   void release_configuration();
@@ -91,8 +153,15 @@ class DfwConfigReader : public generated::DfwConfigReaderBase {
   // NCC (ncc_reader.cpp). Fills every field of `record`: the name, the
   // limit, zero counts and the default description.
   void init_node_class(NodeClassInfo& record, std::int32_t max_processes, const std::string& name);
+  // The node classes that the entries `names` of `configuration` describe,
+  // by name, each starting as `fresh`; "__system_nc__" is not among them.
+  std::map<std::string, NodeClassInfo> collect_node_classes(
+      QSKIConfigurationInterface& configuration, const QSKSequence<icu::UnicodeString>& names,
+      const NodeClassInfo& fresh);
   // Writes the dump block of `record` under the name `name` to standard output.
   void print_node_class(const std::string& name, const NodeClassInfo& record);
+  // Writes the NCC dump of `records` to standard output.
+  void print_ncc_dump(const QSKSequence<NodeClassInfo>& records);
 
   QSKResult_22_9 init_result;
   std::string config_name;

@@ -27,30 +27,24 @@ std::string dsc_dump(const QSKSequence<SDAddrInfo>& records) {
 
 QSKResult_22_9 DfwConfigReader::read_dsc(icu::UnicodeString& fileName,
                                          QSKSequence<SDAddrInfo>& records) {
-  QSKSmartPointer<QSKIConfigurationInterface> configuration;
-  QSKSequence<icu::UnicodeString> names;
-  QSKResult_22_9 loaded = read_config_file(fileName, configuration, names, "DSC",
-                                           "RemotingDSConfigFile", icu::UnicodeString());
+  ConfigurationLoad load(*this, fileName, "DSC", "RemotingDSConfigFile");
+  const QSKResult_22_9& loaded = load.result();
   if (loaded.status() == kNoFileSpecified) {
     DFW_TRACE(trace_category::dr, "No DSC file specified, error ignored");
     DFW_TRACE(trace_category::dr, loaded.toString(0, 1));
-    release_configuration();
-    return QSKResult_22_9();
-  }
-  if (!loaded.ok()) {
+  } else if (!loaded.ok()) {
     DFW_TRACE(trace_category::dr, "Error: " << loaded.toString(0, 1));
-    release_configuration();
-    return loaded;
   }
+  if (!loaded.ok()) return load.optional_file_outcome();
 
   const std::int32_t version = get_ip_version();
   const auto& strings = QSK::StringUtility::baseStringUtilityInstance_22_9();
   QSKSequence<icu::UnicodeString> values;
   std::string text;
-  for (const icu::UnicodeString& name : names) {
+  for (const icu::UnicodeString& name : load.names()) {
     values.setLength(0);
     // Only the values count: a failed lookup contributes what it delivered.
-    configuration->getStringList(name, false, values);
+    load.configuration().getStringList(name, false, values);
     std::int32_t index = 0;
     for (const icu::UnicodeString& value : values) {
       // stringFromUString(value, true), into a buffer that keeps its
@@ -66,6 +60,7 @@ QSKResult_22_9 DfwConfigReader::read_dsc(icu::UnicodeString& fileName,
       }
       if (code != 0) {
         // The configuration stays registered; the next load drops it.
+        load.keep_registered();
         QSKResult_22_9 result =
             error(code, remoting_file_text, code == kDscUnresolvable ? sd_addr_text(record) : text);
         DFW_TRACE(trace_category::dr, result.toString(0, 1));
@@ -77,12 +72,10 @@ QSKResult_22_9 DfwConfigReader::read_dsc(icu::UnicodeString& fileName,
       ++index;
     }
   }
-  configuration.release();
-  names.reset();
+  load.let_go_of_entries();
   values.reset();
 
   DFW_TRACE(trace_category::dr, dsc_dump(records));
-  release_configuration();
   return QSKResult_22_9();
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "framework/remoting/dfw/common/dfw_util.h"
 #include "framework/remoting/dfw/common/trace.h"
@@ -42,6 +43,30 @@ std::string default_description() {
   return length < 0 ? std::string() : std::string(buffer, static_cast<std::size_t>(length));
 }
 
+// `record` as `fresh` under the name `name`.
+void start_node_class(NodeClassInfo& record, const NodeClassInfo& fresh, const std::string& name) {
+  record = fresh;
+  record.nodeClass = name;
+}
+
+// The records that every read returns first: the host's own node class, the
+// default and the system node class.
+void append_builtin_node_classes(const NodeClassInfo& fresh, QSKSequence<NodeClassInfo>& records) {
+  for (const std::string& name :
+       {get_host_name(), std::string(kDefaultNodeClass), std::string(kSystemNodeClass)}) {
+    start_node_class(records.emplaceBack(), fresh, name);
+  }
+}
+
+// Moves the node classes into `records`, in byte order of their names.
+void append_in_name_order(std::map<std::string, NodeClassInfo>& node_classes,
+                          QSKSequence<NodeClassInfo>& records) {
+  records.reserve(records.length() + node_classes.size());
+  while (!node_classes.empty()) {
+    records.append(std::move(node_classes.extract(node_classes.begin()).mapped()));
+  }
+}
+
 }  // namespace
 
 QSKResult_22_9 DfwConfigReader::read_ncc(icu::UnicodeString& fileName,
@@ -52,32 +77,24 @@ QSKResult_22_9 DfwConfigReader::read_ncc(icu::UnicodeString& fileName,
   // once per node class. The host does not change while one file is read.
   NodeClassInfo fresh;
   init_node_class(fresh, kDefaultMaxProcesses, std::string());
-  const auto new_record = [&fresh](NodeClassInfo& record, const std::string& name) {
-    record = fresh;
-    record.nodeClass = name;
-  };
-  for (const std::string& name :
-       {get_host_name(), std::string(kDefaultNodeClass), std::string(kSystemNodeClass)}) {
-    new_record(records.emplaceBack(), name);
-  }
+  append_builtin_node_classes(fresh, records);
 
-  QSKSmartPointer<QSKIConfigurationInterface> configuration;
-  QSKSequence<icu::UnicodeString> names;
-  QSKResult_22_9 result = read_config_file(fileName, configuration, names, "node_classes",
-                                           "RemotingNCConfigFile", icu::UnicodeString());
-  if (result.status() == kNoFileSpecified) {
-    DFW_TRACE(trace_category::nr, "No NCC file specified");
-    release_configuration();
-    return QSKResult_22_9();
-  }
+  ConfigurationLoad load(*this, fileName, "node_classes", "RemotingNCConfigFile");
+  if (!load.result().ok()) return load.optional_file_outcome(trace_category::nr, "NCC");
+
+  std::map<std::string, NodeClassInfo> node_classes =
+      collect_node_classes(load.configuration(), load.names(), fresh);
+  load.let_go_of_entries();  // the names are the largest part of the read's memory
+  append_in_name_order(node_classes, records);
+
+  if (trace_enabled(trace_category::nr)) print_ncc_dump(records);
+  return QSKResult_22_9();
+}
+
+std::map<std::string, NodeClassInfo> DfwConfigReader::collect_node_classes(
+    QSKIConfigurationInterface& configuration, const QSKSequence<icu::UnicodeString>& names,
+    const NodeClassInfo& fresh) {
   const auto& strings = QSK::StringUtility::baseStringUtilityInstance_22_9();
-  if (!result.ok()) {
-    DFW_TRACE(trace_category::nr, "Error in " << strings.stringFromUString(fileName, true)
-                                              << ", rstat[" << result.toString(0, 1) << "]");
-    release_configuration();
-    return result;
-  }
-
   std::map<std::string, NodeClassInfo> node_classes;
   auto current = node_classes.end();
   for (const icu::UnicodeString& entry : names) {
@@ -90,14 +107,14 @@ QSKResult_22_9 DfwConfigReader::read_ncc(icu::UnicodeString& fileName,
 
     std::int32_t type = kConfigTypeString;
     bool is_list = false;
-    if (!configuration->getEntryInfo(entry, type, is_list).ok()) type = kConfigTypeString;
+    if (!configuration.getEntryInfo(entry, type, is_list).ok()) type = kConfigTypeString;
     std::int64_t number = 0;
     std::string description;
     if (type == kConfigTypeInt64) {
-      configuration->getInt64(entry, number);  // result unexamined, as for every lookup
+      configuration.getInt64(entry, number);  // result unexamined, as for every lookup
     } else {
       icu::UnicodeString value;
-      configuration->getString(entry, false, value);
+      configuration.getString(entry, false, value);
       description = strings.stringFromUString(value, true);
       strings.strip(description);
     }
@@ -108,7 +125,7 @@ QSKResult_22_9 DfwConfigReader::read_ncc(icu::UnicodeString& fileName,
     if (current == node_classes.end() || current->first != node_class) {
       bool inserted = false;
       std::tie(current, inserted) = node_classes.try_emplace(node_class);
-      if (inserted) new_record(current->second, node_class);
+      if (inserted) start_node_class(current->second, fresh, node_class);
     }
     NodeClassInfo& record = current->second;
 
@@ -123,21 +140,7 @@ QSKResult_22_9 DfwConfigReader::read_ncc(icu::UnicodeString& fileName,
     }
     if (trace_enabled(trace_category::nr)) print_node_class(node_class, record);
   }
-  configuration.release();
-  names.reset();  // the largest part of the read's memory, no longer needed
-
-  records.reserve(records.length() + node_classes.size());
-  while (!node_classes.empty()) {
-    records.append(std::move(node_classes.extract(node_classes.begin()).mapped()));
-  }
-
-  if (trace_enabled(trace_category::nr)) {
-    trace_printf("======(NCC)%.66s\n", dump_rule().c_str());
-    for (const NodeClassInfo& record : records) print_node_class(record.nodeClass, record);
-    trace_printf("%s\n", dump_rule().c_str());
-  }
-  release_configuration();
-  return QSKResult_22_9();
+  return node_classes;
 }
 
 void DfwConfigReader::init_node_class(NodeClassInfo& record, std::int32_t max_processes,
@@ -148,6 +151,12 @@ void DfwConfigReader::init_node_class(NodeClassInfo& record, std::int32_t max_pr
   record.spareCount = 0;
   record.totProcesses = 0;
   record.description = default_description();
+}
+
+void DfwConfigReader::print_ncc_dump(const QSKSequence<NodeClassInfo>& records) {
+  trace_printf("======(NCC)%.66s\n", dump_rule().c_str());
+  for (const NodeClassInfo& record : records) print_node_class(record.nodeClass, record);
+  trace_printf("%s\n", dump_rule().c_str());
 }
 
 void DfwConfigReader::print_node_class(const std::string& name, const NodeClassInfo& record) {

@@ -70,41 +70,29 @@ QSKSmartPointer<QSKIRegExpFactoryInterface> regexp_factory(QSKIServiceAccess& ac
 
 QSKResult_22_9 DfwConfigReader::read_rsm(icu::UnicodeString& fileName,
                                          QSKSequence<RSMService>& records) {
-  QSKSmartPointer<QSKIConfigurationInterface> configuration;
-  QSKSequence<icu::UnicodeString> names;
-  QSKResult_22_9 result = read_config_file(fileName, configuration, names, "RSM",
-                                           "RemotingSMConfigFile", icu::UnicodeString());
-  if (result.status() == kNoFileSpecified) {
-    DFW_TRACE(trace_category::rr, "No RSM file specified");
-    release_configuration();
-    return QSKResult_22_9();
-  }
+  ConfigurationLoad load(*this, fileName, "RSM", "RemotingSMConfigFile");
+  if (!load.result().ok()) return load.optional_file_outcome(trace_category::rr, "RSM");
   const std::string file_text = text_utility().stringFromUString(fileName, true);
-  if (!result.ok()) {
-    DFW_TRACE(trace_category::rr,
-              "Error in " << file_text << ", rstat[" << result.toString(0, 1) << "]");
-    release_configuration();
-    return result;
-  }
+  QSKIConfigurationInterface& configuration = load.configuration();
 
   rsm_root_group = std::make_unique<RSMGroup>();
   rsm_root_group->name = kRsmRootGroupName;
   QSKSequence<icu::UnicodeString> raw_values;  // reused from entry to entry
-  for (const icu::UnicodeString& entry : names) {
+  for (const icu::UnicodeString& entry : load.names()) {
     const std::string name = text_utility().stringFromUString(entry, true);
     std::int32_t type_code = 0;
     bool is_list = false;
-    configuration->getEntryInfo(entry, type_code, is_list);
+    configuration.getEntryInfo(entry, type_code, is_list);
     if (!is_list) {
       icu::UnicodeString raw;
-      configuration->getString(entry, false, raw);
+      configuration.getString(entry, false, raw);
       const std::string value = stripped(raw);
       DFW_TRACE(trace_category::rr, name << "=" << value);
       add_variable(name, value, rsm_service_table);
       continue;
     }
     raw_values.setLength(0);
-    configuration->getStringList(entry, false, raw_values);
+    configuration.getStringList(entry, false, raw_values);
     if (raw_values.empty()) continue;
     // What add_variable does for each value, with the name split and its
     // groups found once for the whole list.
@@ -115,8 +103,7 @@ QSKResult_22_9 DfwConfigReader::read_rsm(icu::UnicodeString& fileName,
       add_placed_value(place, std::move(value), rsm_service_table);
     }
   }
-  configuration.release();
-  names.reset();
+  load.let_go_of_entries();
   raw_values.reset();
   const bool dumps = trace_enabled(trace_category::rr);
   if (dumps) dump_group(*rsm_root_group, 0);
@@ -147,12 +134,10 @@ QSKResult_22_9 DfwConfigReader::read_rsm(icu::UnicodeString& fileName,
     dump_group(*rsm_root_group, 0);
   }
   const RSMGroup* rsm = find_child_group(*rsm_root_group, "RSM");
-  if (rsm == nullptr) {
-    release_configuration();
-    return error(kNoRsmGroup, file_text);
-  }
+  if (rsm == nullptr) return error(kNoRsmGroup, file_text);
   DFW_TRACE(trace_category::rr, "RSMGroup full name[" << rsm->full_name << "]");
 
+  QSKResult_22_9 result = load.result();
   std::int32_t error_count = 0;
   std::vector<QSKResult_22_9> errors;
   validate_group(
@@ -171,7 +156,6 @@ QSKResult_22_9 DfwConfigReader::read_rsm(icu::UnicodeString& fileName,
     }
     result = error(kRsmErrors, text_utility().stringFromInt32(error_count, false), file_text);
   }
-  release_configuration();
   return result;
 }
 

@@ -36,43 +36,40 @@ std::string sdc_dump(const QSKSequence<RKPathInfo>& records) {
 
 QSKResult_22_9 DfwConfigReader::read_sdc(icu::UnicodeString& fileName,
                                          QSKSequence<RKPathInfo>& records) {
-  QSKSmartPointer<QSKIConfigurationInterface> configuration;
-  QSKSequence<icu::UnicodeString> names;
-  QSKResult_22_9 loaded = read_config_file(fileName, configuration, names, get_platform_name(),
-                                           "RemotingSDConfigFile", icu::UnicodeString(u"SDC.xml"));
-  if (!loaded.ok()) {
-    release_configuration();
-    return loaded;
-  }
+  ConfigurationLoad load(*this, fileName, get_platform_name(), "RemotingSDConfigFile",
+                         icu::UnicodeString(u"SDC.xml"));
+  if (!load.result().ok()) return load.result();
 
   // The path utilities are held through the read, though none of their
   // operations is called; a refusal leaves the configuration registered
   // until the next load drops it.
   QSKResult_22_9 requested;
   QSKIService system_utils = serviceAccess()->getService(kSystemUtilsService, requested);
-  if (!requested.ok()) return requested;
+  if (!requested.ok()) {
+    load.keep_registered();
+    return requested;
+  }
   QSKSmartPointer<QSK::Util::SystemUtils::QSKIPathUtilsInterface> path_utils =
       narrow<QSK::Util::SystemUtils::QSKIPathUtilsInterface>(system_utils);
 
   const auto& strings = QSK::StringUtility::baseStringUtilityInstance_22_9();
+  const QSKSequence<icu::UnicodeString>& names = load.names();
   records.reserve(records.length() + names.length());  // one record per name
   for (const icu::UnicodeString& name : names) {
     std::string variable = strings.stringFromUString(name, true);
     icu::UnicodeString value;
     // A failed lookup leaves the value empty, which is what the record gets.
-    configuration->getString(name, true, value);
+    load.configuration().getString(name, true, value);
     value.trim();
     std::string value_text = strings.stringFromUString(value, true);
     DFW_TRACE(trace_category::cr, "variable[" << variable << "]=value[" << value_text << "]");
     records.emplaceBack(std::move(variable), std::move(value_text));
   }
-  names.reset();  // as large as the records, and no longer needed
   system_utils.release();
   path_utils.release();
-  configuration.release();
+  load.let_go_of_entries();  // the names are as large as the records
 
   DFW_TRACE(trace_category::sr, sdc_dump(records));
-  release_configuration();
   return QSKResult_22_9();
 }
 

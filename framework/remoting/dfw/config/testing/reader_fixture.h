@@ -29,6 +29,8 @@ namespace QSK::Framework::Remoting {
 // The tests' way to the reader's private steps and members. Each forwards
 // unchanged.
 struct DfwConfigReaderTestAccess {
+  using ConfigurationLoad = DfwConfigReader::ConfigurationLoad;
+
   static QSKResult_22_9 initialize(DfwConfigReader& reader) { return reader.initialize(); }
   static QSKResult_22_9 make_result(std::uint32_t table_id, std::int32_t code, std::string text1,
                                     std::string text2, std::string text3, std::string text4) {
