@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "framework/remoting/dfw/config/address_resolution.h"
-#include "framework/remoting/dfw/config/dfwconfigreader.h"
+#include "framework/remoting/dfw/config/dfwconfigreader_errors.h"
 #include "framework/remoting/dfw/config/dsc_value.h"
 #include "framework/remoting/dfw/config/rsm_group.h"
 

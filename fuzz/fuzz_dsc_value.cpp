@@ -29,7 +29,7 @@
 #include <string_view>
 
 #include "framework/remoting/dfw/config/address_resolution.h"
-#include "framework/remoting/dfw/config/dfwconfigreader.h"
+#include "framework/remoting/dfw/config/dfwconfigreader_errors.h"
 #include "framework/remoting/dfw/config/dsc_value.h"
 #include "fuzz/fuzz_support.h"
 #include "qsk/string_utility.h"

@@ -15,27 +15,12 @@
 #include <string>
 #include <string_view>
 
+#include "framework/remoting/dfw/config/dfwconfigreader_errors.h"
 #include "framework/remoting/dfw/config/rsm_group.h"
 #include "framework/remoting/dfw/generated/dfwconfigreader_base.h"
 #include "qsk/services/configuration.h"
 
 namespace QSK::Framework::Remoting {
-
-// The codes of the message table "DfwConfigReaderErrors".
-enum DfwConfigReaderError : std::int32_t {
-  kInitializationFailed = 100,
-  kFileNotFound = 102,        // file name as resolved
-  kNotExecutionType = 105,    // file, group
-  kMisplacedGroup = 106,      // file, group, parent (or parent, grandparent)
-  kNoRsmGroup = 107,          // file
-  kRsmErrors = 108,           // error count, file
-  kDscNotTwoAddresses = 110,  // path, value
-  kDscBadAddress = 111,       // path, value
-  kDscUnresolvable = 112,     // path, record text
-  kNoFileSpecified = 113,
-};
-
-inline constexpr const char* kMessageTableName = "DfwConfigReaderErrors";
 
 class DfwConfigReader : public generated::DfwConfigReaderBase {
  public:

@@ -6,7 +6,7 @@
 #include <limits>
 #include <system_error>
 
-#include "framework/remoting/dfw/config/dfwconfigreader.h"
+#include "framework/remoting/dfw/config/dfwconfigreader_errors.h"
 
 namespace QSK::Framework::Remoting {
 

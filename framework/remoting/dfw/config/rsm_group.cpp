@@ -5,7 +5,7 @@
 
 #include "framework/remoting/dfw/common/dfw_util.h"
 #include "framework/remoting/dfw/common/trace.h"
-#include "framework/remoting/dfw/config/dfwconfigreader.h"
+#include "framework/remoting/dfw/config/dfwconfigreader_errors.h"
 #include "qsk/string_utility.h"
 
 namespace QSK::Framework::Remoting {

@@ -9,8 +9,10 @@
 #include "framework/remoting/dfw/common/trace.h"
 #include "framework/remoting/dfw/config/dfwconfigreader.h"
 #include "framework/remoting/dfw/config/rsm_group.h"
-#include "framework/remoting/dfw/frame/framework_view.h"
 #include "framework/remoting/dfw/frame/logger_instance.h"
+#include "qsk/services/regexp.h"
+#include "qsk/smart_pointer.h"
+#include "qsk/string_utility.h"
 
 namespace QSK::Framework::Remoting {
 
