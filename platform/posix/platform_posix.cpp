@@ -49,8 +49,18 @@ std::int64_t monotonicMicros() {
 }
 
 bool appendToFile(const std::string& path, const std::string& text) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // O_NOFOLLOW refuses a link planted at the name; O_NONBLOCK keeps the open
+  // of a FIFO without a reader from waiting, and the type check below
+  // refuses a FIFO with one, and devices, before anything is written.
+  const int fd =
+      ::open(path.c_str(),
+             O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
   if (fd < 0) return false;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return false;
+  }
   const bool ok = writeAll(fd, text);
   ::close(fd);
   return ok;

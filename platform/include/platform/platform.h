@@ -20,8 +20,13 @@ void socketStartup();
 void socketCleanup();
 // A monotonic time stamp in microseconds; only differences mean anything.
 std::int64_t monotonicMicros();
-// Appends `text` to the file `path` (created when absent, shared with other
-// writers) and closes it again. False when the file cannot be written.
+// Appends `text` to the regular file `path` and closes it again. A missing
+// file is created (read and write for its owner, read for others, less the
+// umask); other writers may append to it at the same time. Anything else that
+// stands at `path` is refused without a byte written and without waiting: a
+// symbolic link (never followed, whatever its target), a directory, a FIFO
+// (whether or not it has a reader) or a device (never made the controlling
+// terminal). False when refused or when the file cannot be opened or written.
 bool appendToFile(const std::string& path, const std::string& text);
 // Writes `text` to the standard error stream with as few write calls as the
 // system allows (one for a short text), so that the messages of concurrent
