@@ -6,6 +6,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "qsk/utf8.h"
 #include "tools/dfwconfig/record_fields.h"
 
 namespace QSK::Tools::DfwConfig {
@@ -14,52 +15,62 @@ namespace {
 constexpr std::string_view kIndent = "  ";
 constexpr std::string_view kGap = "  ";
 
-bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-std::string_view shortEscape(unsigned char c) {
-  switch (c) {
-    case '\n':
-      return "\\n";
-    case '\t':
-      return "\\t";
-    case '\r':
-      return "\\r";
-    default:
-      return {};
+// Calls plain(run) for each run of `text` that is shown as it is and
+// escape(shown) for each character that is not: control characters (C0, DEL
+// and C1) as \n, \t, \r or \xHH, each byte that is not UTF-8 as U+FFFD. No
+// input can thus start a line or move the cursor.
+template <typename Plain, typename Escape>
+void scanForDisplay(std::string_view text, Plain&& plain, Escape&& escape) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::size_t plainFrom = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t code = 0;
+    std::size_t length = Utf8::wellFormedLength(text, i, code);
+    const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
+    if (length != 0 && !control) {
+      i += length;
+      continue;
+    }
+    if (i > plainFrom) plain(text.substr(plainFrom, i - plainFrom));
+    if (length == 0) {
+      length = 1;
+      escape(kReplacement);
+    } else if (code == '\n') {
+      escape("\\n");
+    } else if (code == '\t') {
+      escape("\\t");
+    } else if (code == '\r') {
+      escape("\\r");
+    } else {
+      const char hex[] = {'\\', 'x', kHex[code >> 4], kHex[code & 0xF]};
+      escape(std::string_view(hex, sizeof hex));
+    }
+    i += length;
+    plainFrom = i;
   }
+  if (plainFrom < text.size()) plain(text.substr(plainFrom));
 }
 
-// Columns on a terminal: one per UTF-8 sequence, escapes as written.
+// Characters of well-formed UTF-8.
+std::size_t characterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
+// Columns on a terminal: one per character as shown.
 std::size_t displayWidth(std::string_view text) {
   std::size_t width = 0;
-  for (const char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (isControl(c)) {
-      width += shortEscape(c).empty() ? 4 : 2;
-    } else if ((c & 0xC0) != 0x80) {
-      ++width;
-    }
-  }
+  const auto count = [&](std::string_view shown) { width += characterCount(shown); };
+  scanForDisplay(text, count, count);
   return width;
 }
 
 void writeEscaped(std::ostream& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::size_t plainFrom = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (!isControl(c)) continue;
-    out << text.substr(plainFrom, i - plainFrom);
-    const std::string_view escape = shortEscape(c);
-    if (escape.empty()) {
-      const char hex[] = {'\\', 'x', kHex[c >> 4], kHex[c & 0xF]};
-      out.write(hex, sizeof hex);
-    } else {
-      out << escape;
-    }
-    plainFrom = i + 1;
-  }
-  out << text.substr(plainFrom);
+  const auto write = [&](std::string_view shown) { out << shown; };
+  scanForDisplay(text, write, write);
 }
 
 template <typename Value>
@@ -166,10 +177,11 @@ void writeRecords(std::ostream& out, const QSKSequence<Record>& records) {
 }  // namespace
 
 void writeSummaryLine(std::ostream& out, const ReadOutcome& outcome) {
-  out << outcome.operation->name << kGap
-      << (outcome.file.empty() ? std::string_view("(no file)") : std::string_view(outcome.file))
-      << kGap << outcome.recordCount() << " records" << kGap
-      << (outcome.result.ok() ? std::string("ok") : outcome.result.toString(0, 1)) << '\n';
+  out << outcome.operation->name << kGap;
+  writeEscaped(out, outcome.file.empty() ? std::string_view("(no file)") : outcome.file);
+  out << kGap << outcome.recordCount() << " records" << kGap;
+  writeEscaped(out, outcome.result.ok() ? std::string("ok") : outcome.result.toString(0, 1));
+  out << '\n';
 }
 
 void writeTable(std::ostream& out, const ReadOutcome& outcome) {
@@ -179,7 +191,12 @@ void writeTable(std::ostream& out, const ReadOutcome& outcome) {
 
 void writeInfoLines(std::ostream& out,
                     const std::vector<std::pair<std::string, std::string>>& entries) {
-  for (const auto& [key, value] : entries) out << key << ": " << value << '\n';
+  for (const auto& [key, value] : entries) {
+    writeEscaped(out, key);
+    out << ": ";
+    writeEscaped(out, value);
+    out << '\n';
+  }
 }
 
 }  // namespace QSK::Tools::DfwConfig
