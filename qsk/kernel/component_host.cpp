@@ -11,11 +11,12 @@
 #include "qsk/kernel/instance_id.h"
 #include "qsk/kernel/kernel_errors.h"
 #include "qsk/kernel_access.h"
+#include "qsk/services/logger.h"
 
 namespace QSK::Kernel {
 namespace {
 
-constexpr const char* kLoggerService = "QSK.Framework.Logger";
+using QSK::Framework::Logger::kLoggerService;
 
 struct PublishedFactory {
   std::string serviceName;

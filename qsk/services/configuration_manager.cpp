@@ -14,6 +14,7 @@ namespace {
 
 using QSK::Framework::QSKIConfigurationInterface;
 using QSK::Framework::QSKIConfigurationManagerInterface;
+using QSK::StringUtility::utf8;
 
 class ConfigurationManager final : public ServiceObject<QSKIConfigurationManagerInterface> {
  public:
@@ -56,10 +57,6 @@ class ConfigurationManager final : public ServiceObject<QSKIConfigurationManager
 
  private:
   ~ConfigurationManager() override = default;
-
-  static std::string utf8(const icu::UnicodeString& text) {
-    return QSK::StringUtility::baseStringUtilityInstance_22_9().stringFromUString(text, true);
-  }
 
   const std::shared_ptr<ConfigurationSettings> settings_;
   std::mutex mutex_;

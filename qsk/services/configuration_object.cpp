@@ -25,7 +25,7 @@ const QSK::StringUtility::BaseStringUtility& strings() {
   return QSK::StringUtility::baseStringUtilityInstance_22_9();
 }
 
-std::string utf8(const icu::UnicodeString& text) { return strings().stringFromUString(text, true); }
+using QSK::StringUtility::utf8;
 
 // The size limit for a load now: the framework environment's, when it gives
 // a decimal byte count, else `configured`.

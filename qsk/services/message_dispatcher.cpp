@@ -99,8 +99,7 @@ class MessageDispatcher final
   std::string formatResult(const QSKResult_22_9& result) override { return result.toString(0, 0); }
 
   QSKResult_22_9 loadMessageTable(const icu::UnicodeString& name, std::uint32_t& tableId) override {
-    const std::string table =
-        QSK::StringUtility::baseStringUtilityInstance_22_9().stringFromUString(name, true);
+    const std::string table = QSK::StringUtility::utf8(name);
     // A name is never a path: it must not reach outside the directories.
     if (table.empty() || table.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos ||
         table == "." || table == "..") {

@@ -40,9 +40,7 @@ std::uint32_t regExpTable() {
   return id;
 }
 
-std::string utf8(const icu::UnicodeString& text) {
-  return QSK::StringUtility::baseStringUtilityInstance_22_9().stringFromUString(text, true);
-}
+using QSK::StringUtility::utf8;
 
 // The code points of `text`, case-folded unless `caseSensitive`.
 std::u32string codePoints(const icu::UnicodeString& text, bool caseSensitive) {

@@ -36,9 +36,7 @@ class ServicesTest : public ::testing::Test {
   static icu::UnicodeString u(const std::string& text) {
     return QSK::StringUtility::baseStringUtilityInstance_22_9().ustringFromString(text);
   }
-  static std::string utf8(const icu::UnicodeString& text) {
-    return QSK::StringUtility::baseStringUtilityInstance_22_9().stringFromUString(text, true);
-  }
+  static std::string utf8(const icu::UnicodeString& text) { return QSK::StringUtility::utf8(text); }
 
   QSK::Testing::TempDir dir_;
   StandardServiceOptions options_;

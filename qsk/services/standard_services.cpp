@@ -3,6 +3,11 @@
 #include <memory>
 #include <utility>
 
+#include "qsk/services/configuration.h"
+#include "qsk/services/logger.h"
+#include "qsk/services/messages.h"
+#include "qsk/services/regexp.h"
+#include "qsk/services/system_utils.h"
 #include "standard_service_objects.h"
 
 namespace QSK::Services {
@@ -26,13 +31,15 @@ void registerShared(QSK::Kernel::ComponentHost& host, const std::string& name,
 
 void registerStandardServices(QSK::Kernel::ComponentHost& host,
                               const StandardServiceOptions& options) {
-  registerShared(host, "QSK.Framework.ConfigurationManager",
+  registerShared(host, Framework::kConfigurationManagerService,
                  detail::newConfigurationManager(options.maxConfigurationFileBytes));
-  registerShared(host, "QSK.Util.SystemUtils", detail::newSystemUtils());
-  registerShared(host, "QSK.Util.RegularExpressionFactory", detail::newRegExpFactory());
-  registerShared(host, "QSK.Framework.MessageDispatcher",
+  registerShared(host, Util::SystemUtils::kSystemUtilsService, detail::newSystemUtils());
+  registerShared(host, Util::RegExp::kRegExpFactoryService, detail::newRegExpFactory());
+  registerShared(host, Framework::kMessageDispatcherService,
                  detail::newMessageDispatcher(options.messageDirectories));
-  if (options.withLogger) registerShared(host, "QSK.Framework.Logger", detail::newLogger());
+  if (options.withLogger) {
+    registerShared(host, Framework::Logger::kLoggerService, detail::newLogger());
+  }
 }
 
 }  // namespace QSK::Services

@@ -31,14 +31,14 @@ void flushComponentOutput() {
 // Runs the reads in order on the session's reader. On success returns
 // kExitSuccess with one outcome per request; when the reader cannot be had
 // or a read raises, writes the reason to standard error and returns
-// kExitNotLoadable.
+// kExitComponentFailure.
 int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests,
              std::vector<ReadOutcome>& outcomes) {
   std::string error;
   Framework::Remoting::QSKIDfwConfigReaderInterface* reader = session.reader(error);
   if (reader == nullptr) {
     std::cerr << "dfwconfig: " << error << '\n';
-    return kExitNotLoadable;
+    return kExitComponentFailure;
   }
   for (const ReadRequest& request : requests) {
     std::optional<std::string> raised;
@@ -52,7 +52,7 @@ int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests
     flushComponentOutput();
     if (raised) {
       std::cerr << "dfwconfig: " << request.operation->name << " raised: " << *raised << '\n';
-      return kExitNotLoadable;
+      return kExitComponentFailure;
     }
   }
   return kExitSuccess;

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   if (!session.load(options.componentPath.empty() ? defaultComponentPath() : options.componentPath,
                     error)) {
     std::cerr << "dfwconfig: " << error << '\n';
-    return kExitNotLoadable;
+    return kExitComponentFailure;
   }
   return runCommand(session, options);
 }

@@ -44,4 +44,9 @@ class QSK_KERNEL_API BaseStringUtility {
 
 QSK_KERNEL_API const BaseStringUtility& baseStringUtilityInstance_22_9();
 
+// The UTF-8 form of `text`: stringFromUString(text, true) of the one instance.
+inline std::string utf8(const icu::UnicodeString& text) {
+  return baseStringUtilityInstance_22_9().stringFromUString(text, true);
+}
+
 }  // namespace QSK::StringUtility

@@ -16,11 +16,11 @@ namespace QSK::Framework::Remoting {
 
 namespace {
 
+using QSK::StringUtility::utf8;
+using QSK::Util::SystemUtils::kSystemUtilsService;
 using QSK::Util::SystemUtils::QSKIFileUtilsInterface;
 using QSK::Util::SystemUtils::QSKIPathUtilsInterface;
 
-constexpr const char* kSystemUtilsService = "QSK.Util.SystemUtils";
-constexpr const char* kConfigurationManagerService = "QSK.Framework.ConfigurationManager";
 constexpr const char* kResourceKey = "Resource";
 
 // The arguments that loadFromFile receives besides path and name.
@@ -30,10 +30,6 @@ constexpr std::int32_t kExpectedEntries = 5000;
 
 const QSK::StringUtility::BaseStringUtility& strings() {
   return QSK::StringUtility::baseStringUtilityInstance_22_9();
-}
-
-std::string text_of(const icu::UnicodeString& text) {
-  return strings().stringFromUString(text, true);
 }
 
 // Whether the file utilities report something at `path`. Only the directory
@@ -92,7 +88,7 @@ QSKResult_22_9 DfwConfigReader::read_config_file(
     return result;
   }
   remoting_file = file_name;
-  remoting_file_text = text_of(remoting_file);
+  remoting_file_text = utf8(remoting_file);
 
   {
     QSKIService handle = serviceAccess()->getService(kConfigurationManagerService, result);
@@ -110,7 +106,8 @@ QSKResult_22_9 DfwConfigReader::read_config_file(
   // A configuration left registered by an earlier load goes first; a name
   // that is not registered is no error.
   config_manager->dropConfiguration(name);
-  // getConfiguration requires an empty pointer and would overwrite a held one.
+  // An object held from an earlier load goes first. getConfiguration lets go
+  // of a held one too; the reader does not depend on that.
   configuration.release();
   result = config_manager->getConfiguration(name, configuration);
   if (!result.ok()) {
@@ -136,7 +133,7 @@ QSKResult_22_9 DfwConfigReader::read_config_file(
 QSKResult_22_9 DfwConfigReader::set_remoting_file(icu::UnicodeString& file_name,
                                                   const std::string& environment_key,
                                                   const icu::UnicodeString& default_file) {
-  remoting_file_text = text_of(file_name);
+  remoting_file_text = utf8(file_name);
   DFW_TRACE(trace_category::cr, locate_trace(remoting_file_text, {}, {}, QSKResult_22_9()));
   const FileSearch search = locate_remoting_file(file_name, environment_key, default_file);
   DFW_TRACE(trace_category::cr,
@@ -161,11 +158,11 @@ DfwConfigReader::FileSearch DfwConfigReader::locate_remoting_file(
         return search;
       }
       file_name = default_file;
-      remoting_file_text = text_of(file_name);
+      remoting_file_text = utf8(file_name);
     } else {
       // An environment name is tried where it stands, never in the
       // resource directories.
-      remoting_file_text = text_of(file_name);
+      remoting_file_text = utf8(file_name);
       if (!file_exists(files, paths->getAbsolutePath(file_name), false)) {
         search.result = error(kFileNotFound, remoting_file_text);
         return search;
@@ -181,7 +178,7 @@ DfwConfigReader::FileSearch DfwConfigReader::locate_remoting_file(
   }
 
   const icu::UnicodeString absolute = paths->getAbsolutePath(file_name);
-  search.abs_path = text_of(absolute);
+  search.abs_path = utf8(absolute);
   if (file_exists(files, absolute, false)) {
     file_name = absolute;
     remoting_file_text = search.abs_path;
@@ -208,7 +205,7 @@ DfwConfigReader::FileSearch DfwConfigReader::locate_remoting_file(
     return search;
   }
   file_name = paths->getAbsolutePath(candidate);
-  remoting_file_text = text_of(file_name);
+  remoting_file_text = utf8(file_name);
   // The trace shows the working-directory form tried first, not the candidate.
   search.outcome = "found";
   return search;
@@ -245,7 +242,7 @@ QSKResult_22_9 DfwConfigReader::ConfigurationLoad::optional_file_outcome(
     DFW_TRACE(category, "No " << kind << " file specified");
   } else {
     DFW_TRACE(category,
-              "Error in " << text_of(file_name_) << ", rstat[" << result_.toString(0, 1) << "]");
+              "Error in " << utf8(file_name_) << ", rstat[" << result_.toString(0, 1) << "]");
   }
   return optional_file_outcome();
 }

@@ -13,8 +13,6 @@ namespace QSK::Framework::Remoting {
 
 namespace {
 
-constexpr const char* kMessageDispatcherService = "QSK.Framework.MessageDispatcher";
-
 // Reaches the table manager through the message dispatcher and has it load
 // the component's message table into `table_id` (left as the manager leaves
 // it: a table that cannot be loaded is no failure here). False when the

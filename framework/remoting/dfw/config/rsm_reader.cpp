@@ -18,19 +18,20 @@ namespace QSK::Framework::Remoting {
 
 namespace {
 
+using QSK::StringUtility::utf8;
+using QSK::Util::RegExp::kRegExpFactoryService;
 using QSK::Util::RegExp::QSKIRegExpFactoryInterface;
 using QSK::Util::RegExp::QSKIRegExpInterface;
 
-constexpr const char* kRegExpFactoryService = "QSK.Util.RegularExpressionFactory";
 constexpr std::int32_t kRejectionLogLevel = 3;
 
-const QSK::StringUtility::BaseStringUtility& text_utility() {
+const QSK::StringUtility::BaseStringUtility& strings() {
   return QSK::StringUtility::baseStringUtilityInstance_22_9();
 }
 
 std::string stripped(const icu::UnicodeString& value) {
-  std::string text = text_utility().stringFromUString(value, true);
-  text_utility().strip(text);
+  std::string text = utf8(value);
+  strings().strip(text);
   return text;
 }
 
@@ -74,14 +75,14 @@ QSKResult_22_9 DfwConfigReader::read_rsm(icu::UnicodeString& fileName,
                                          QSKSequence<RSMService>& records) {
   ConfigurationLoad load(*this, fileName, "RSM", "RemotingSMConfigFile");
   if (!load.result().ok()) return load.optional_file_outcome(trace_category::rr, "RSM");
-  const std::string file_text = text_utility().stringFromUString(fileName, true);
+  const std::string file_text = utf8(fileName);
   QSKIConfigurationInterface& configuration = load.configuration();
 
   rsm_root_group = std::make_unique<RSMGroup>();
   rsm_root_group->name = kRsmRootGroupName;
   QSKSequence<icu::UnicodeString> raw_values;  // reused from entry to entry
   for (const icu::UnicodeString& entry : load.names()) {
-    const std::string name = text_utility().stringFromUString(entry, true);
+    const std::string name = utf8(entry);
     std::int32_t type_code = 0;
     bool is_list = false;
     configuration.getEntryInfo(entry, type_code, is_list);
@@ -121,7 +122,7 @@ QSKResult_22_9 DfwConfigReader::read_rsm(icu::UnicodeString& fileName,
           report_rejection("pattern " + service + " rejected: no regular-expression matcher");
           continue;
         }
-        const QSKResult_22_9 match = matcher->match(text_utility().ustringFromString(service));
+        const QSKResult_22_9 match = matcher->match(strings().ustringFromString(service));
         if (!match.ok()) {
           report_rejection(match.toString(0, 1));
           continue;
@@ -156,7 +157,7 @@ QSKResult_22_9 DfwConfigReader::read_rsm(icu::UnicodeString& fileName,
       }
       trace_printf("========================================================\n");
     }
-    result = error(kRsmErrors, text_utility().stringFromInt32(error_count, false), file_text);
+    result = error(kRsmErrors, strings().stringFromInt32(error_count, false), file_text);
   }
   return result;
 }

@@ -61,9 +61,7 @@ std::vector<std::string> params(const QSKResult_22_9& result) {
   return texts;
 }
 
-std::string utf8(const icu::UnicodeString& text) {
-  return QSK::StringUtility::baseStringUtilityInstance_22_9().stringFromUString(text, true);
-}
+using QSK::StringUtility::utf8;
 
 class RsmReaderTest : public QSK::Testing::ReaderFixture {
  protected:

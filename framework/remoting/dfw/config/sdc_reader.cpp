@@ -17,8 +17,6 @@ namespace QSK::Framework::Remoting {
 
 namespace {
 
-constexpr const char* kSystemUtilsService = "QSK.Util.SystemUtils";
-
 void append_rk_path_text(std::string& text, const RKPathInfo& record) {
   text += "[ ";
   text += record.variable;
@@ -44,7 +42,8 @@ QSKResult_22_9 DfwConfigReader::read_sdc(icu::UnicodeString& fileName,
   // operations is called; a refusal leaves the configuration registered
   // until the next load drops it.
   QSKResult_22_9 requested;
-  QSKIService system_utils = serviceAccess()->getService(kSystemUtilsService, requested);
+  QSKIService system_utils =
+      serviceAccess()->getService(QSK::Util::SystemUtils::kSystemUtilsService, requested);
   if (!requested.ok()) {
     load.keep_registered();
     return requested;

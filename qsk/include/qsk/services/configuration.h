@@ -27,6 +27,8 @@
 
 namespace QSK::Framework {
 
+inline constexpr const char* kConfigurationManagerService = "QSK.Framework.ConfigurationManager";
+
 // Type codes of configuration values.
 inline constexpr std::int32_t kConfigTypeString = 2;
 inline constexpr std::int32_t kConfigTypeInt64 = 7;

@@ -9,6 +9,8 @@
 
 namespace QSK::Framework::Logger {
 
+inline constexpr const char* kLoggerService = "QSK.Framework.Logger";
+
 class QSKILoggerInterface : public QSKIServiceInterface {
  public:
   static constexpr QSKUUID kInterfaceId{{0x57, 0x30, 0xE8, 0xCE, 0x40, 0x4D, 0xC4, 0x9E, 0xED, 0xDD,

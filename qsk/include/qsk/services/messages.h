@@ -11,6 +11,8 @@
 
 namespace QSK::Framework {
 
+inline constexpr const char* kMessageDispatcherService = "QSK.Framework.MessageDispatcher";
+
 class QSKIMessageDispatcherInterface : public QSKIServiceInterface {
  public:
   static constexpr QSKUUID kInterfaceId{{0x98, 0x34, 0x26, 0x12, 0xBA, 0xFB, 0x17, 0x4C, 0xCF, 0x66,

@@ -9,6 +9,8 @@
 
 namespace QSK::Util::RegExp {
 
+inline constexpr const char* kRegExpFactoryService = "QSK.Util.RegularExpressionFactory";
+
 // One compiled pattern. Thread-safe (matching does not change it).
 class QSKIRegExpInterface : public QSKIServiceInterface {
  public:

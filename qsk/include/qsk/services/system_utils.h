@@ -8,6 +8,8 @@
 
 namespace QSK::Util::SystemUtils {
 
+inline constexpr const char* kSystemUtilsService = "QSK.Util.SystemUtils";
+
 class QSKIPathUtilsInterface : public QSKIServiceInterface {
  public:
   static constexpr QSKUUID kInterfaceId{{0x00, 0x3A, 0xC2, 0x9F, 0x69, 0xD5, 0x8E, 0xF9, 0x17, 0x34,

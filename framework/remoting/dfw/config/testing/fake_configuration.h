@@ -17,9 +17,7 @@
 
 namespace QSK::Testing {
 
-inline std::string utf8(const icu::UnicodeString& text) {
-  return QSK::StringUtility::baseStringUtilityInstance_22_9().stringFromUString(text, true);
-}
+using QSK::StringUtility::utf8;
 
 // A configuration whose entries a test sets up directly; a lookup of a name
 // that is not there fails, as the real one does.
