@@ -31,13 +31,25 @@ inline constexpr std::int32_t kIpVersionUnknown = 0;
 inline constexpr std::int32_t kIpVersion4 = 1;
 inline constexpr std::int32_t kIpVersion6 = 2;
 
+// The failures of get_ip_version_and_address.
+// Resolving the host name or handling its addresses raised a system error,
+// or any other exception.
+inline constexpr std::int32_t kIpSystemError = -1;
+inline constexpr std::int32_t kIpUnknownException = -2;
+// Several live addresses of the chosen version, and PREFERRED_ADDR is unset
+// or empty, or names none of them.
+inline constexpr std::int32_t kIpPreferredAddrUnset = -3;
+inline constexpr std::int32_t kIpPreferredAddrUnmatched = -4;
+// No address at all, not even a loop-back one.
+inline constexpr std::int32_t kIpNoUsableAddress = -5;
+
 // Decides once per process which IP version (1 IPv4, 2 IPv6) the process
 // speaks and which local address it announces. Returns 0 with both
-// out-parameters set, or -1 to -5 with `version` 0 and `address` empty; a
-// failure is decided again at the next call. Concurrent first callers are
-// serialised; nobody sees a version without its address. A decision that
-// is made now says why in "UT" trace lines; a cached one traces nothing. A
-// failed host-name query raises boost::system::system_error (the cache stays
+// out-parameters set, or one of the failures above with `version` 0 and
+// `address` empty; a failure is decided again at the next call. Concurrent
+// first callers are serialised; nobody sees a version without its address.
+// A decision that is made now says why in "UT" trace lines; a cached one
+// traces nothing. A failed host-name query raises boost::system::system_error (the cache stays
 // undetermined, the out-parameters 0 and empty).
 std::int32_t get_ip_version_and_address(std::int32_t& version, std::string& address);
 // The version of get_ip_version_and_address, 0 after any failure (with a
