@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <charconv>
+#include <span>
 #include <string_view>
 #include <utility>
 
 #include "configuration_content.h"
+#include "configuration_source.h"
 #include "platform/platform.h"
 #include "qsk/environment.h"
 #include "qsk/message_tables.h"
@@ -16,7 +18,9 @@
 namespace QSK::Services::detail {
 namespace {
 
+using QSK::Framework::QSKConfigLeafPosition;
 using QSK::Framework::QSKIConfigurationInterface;
+using QSK::Framework::QSKIConfigurationSourceInterface;
 
 // The value of loadFromFile's `syntax` that names the XML syntax.
 constexpr std::int32_t kXmlSyntax = 2;
@@ -37,7 +41,8 @@ std::uint64_t effectiveLimit(std::uint64_t configured) {
   return text.empty() || status != std::errc() || stop != end ? configured : limit;
 }
 
-class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
+class Configuration final
+    : public ServiceObject<QSKIConfigurationInterface, QSKIConfigurationSourceInterface> {
  public:
   Configuration(std::shared_ptr<RegisteredConfiguration> registered,
                 std::shared_ptr<ConfigurationSettings> settings)
@@ -102,6 +107,7 @@ class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
     // A failed load leaves the configuration empty, here and in the registry.
     publish(emptyContent());
     lastFound_.store(ConfigurationContent::kNone, std::memory_order_relaxed);
+    forgetSource();
     name_ = utf8(name);
     const std::string file = utf8(path);
     if (flags != 0) {
@@ -143,6 +149,9 @@ class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
           {file, std::to_string(error.line), std::to_string(error.column), error.problem});
     }
     publish(std::move(loaded));
+    std::lock_guard lock(sourceMutex_);
+    sourceFile_ = file;
+    sourceLimit_ = limit;
     return QSKResult_22_9();
   }
 
@@ -167,6 +176,35 @@ class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
     if (entry == nullptr) return missing;
     typeCode = entry->type;
     isList = entry->isList();
+    return QSKResult_22_9();
+  }
+
+  QSKResult_22_9 getLeafPositions(const icu::UnicodeString& name,
+                                  QSKSequence<QSKConfigLeafPosition>& positions) override {
+    std::lock_guard lock(sourceMutex_);
+    if (sourceFile_.empty()) {
+      return failure(configurationTable(), kNoPositions, {"", "nothing is loaded"});
+    }
+    if (leaves_ == nullptr) {
+      auto index = std::make_unique<LeafIndex>();
+      std::string reason;
+      if (!index->build(sourceFile_, sourceLimit_, reason)) {
+        return failure(configurationTable(), kNoPositions, {sourceFile_, reason});
+      }
+      leaves_ = std::move(index);
+    }
+    if (leaves_->entryCount() != content_->entries().size()) {
+      return failure(configurationTable(), kNoPositions,
+                     {sourceFile_, "the file has changed since it was loaded"});
+    }
+    const std::string& key = keyOf(name);
+    const std::span<const XmlLeaf> leaves = leaves_->leavesOf(key);
+    if (leaves.empty()) return failure(configurationTable(), kNoEntry, {excerpt(key), name_});
+    positions.reserve(positions.length() + leaves.size());
+    for (const XmlLeaf& leaf : leaves) {
+      positions.append({static_cast<std::int64_t>(leaf.position.line),
+                        static_cast<std::int64_t>(leaf.position.column), leaf.holdsValue});
+    }
     return QSKResult_22_9();
   }
 
@@ -207,12 +245,24 @@ class Configuration final : public ServiceObject<QSKIConfigurationInterface> {
     registered_->content = std::move(content);
   }
 
+  void forgetSource() {
+    std::lock_guard lock(sourceMutex_);
+    sourceFile_.clear();
+    leaves_.reset();
+  }
+
   std::string name_;
   const std::shared_ptr<RegisteredConfiguration> registered_;
   const std::shared_ptr<ConfigurationSettings> settings_;
   std::shared_ptr<const ConfigurationContent> content_ = emptyContent();
   // A hint only: any value that a lookup finds is as good as another.
   std::atomic<std::size_t> lastFound_{ConfigurationContent::kNone};
+  // The file of the last successful load and its size limit; its leaves are
+  // found at the first question about them.
+  std::mutex sourceMutex_;
+  std::string sourceFile_;
+  std::uint64_t sourceLimit_ = 0;
+  std::unique_ptr<LeafIndex> leaves_;
 };
 
 }  // namespace
@@ -228,7 +278,8 @@ std::uint32_t configurationTable() {
        {kNoValue, "entry \"%1\" of configuration \"%2\" holds no value"},
        {kNotSingle, "entry \"%1\" of configuration \"%2\" holds %3 values, not one"},
        {kNotList, "entry \"%1\" of configuration \"%2\" holds one value, not a list"},
-       {kNotRegistered, "no configuration \"%1\" is registered"}});
+       {kNotRegistered, "no configuration \"%1\" is registered"},
+       {kNoPositions, "no positions in %1: %2"}});
   return id;
 }
 

@@ -29,6 +29,7 @@ enum ConfigurationError : std::int32_t {
   kNotSingle = 7,        // %1 entry, %2 configuration, %3 number of values
   kNotList = 8,          // %1 entry, %2 configuration
   kNotRegistered = 9,    // %1 configuration
+  kNoPositions = 10,     // %1 path, %2 reason
 };
 // The identifier of "QSKConfigurationErrors" (registered on first use).
 std::uint32_t configurationTable();

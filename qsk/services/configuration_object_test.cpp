@@ -13,8 +13,10 @@ namespace QSK::Services::detail {
 namespace {
 
 using QSK::Framework::kConfigTypeInt64;
+using QSK::Framework::QSKConfigLeafPosition;
 using QSK::Framework::QSKIConfigurationInterface;
 using QSK::Framework::QSKIConfigurationManagerInterface;
+using QSK::Framework::QSKIConfigurationSourceInterface;
 
 class ConfigurationObjectTest : public ServicesTest {
  protected:
@@ -236,6 +238,80 @@ TEST_F(ConfigurationObjectTest, OnlyRegularFilesAreRead) {
     EXPECT_EQ(result.status(), kFileRefused) << c.name;
     EXPECT_EQ(result.toString(0, 0), c.path + ": " + c.reason) << c.name;
   }
+}
+
+class LeafPositionTest : public ConfigurationObjectTest {
+ protected:
+  // The positions of `name` as "line:column" texts, an empty leaf marked "!".
+  static std::vector<std::string> positions(
+      const QSKSmartPointer<QSKIConfigurationInterface>& config, const std::string& name,
+      std::int32_t& status) {
+    QSKSequence<QSKConfigLeafPosition> found;
+    status =
+        narrow<QSKIConfigurationSourceInterface>(config)->getLeafPositions(u(name), found).status();
+    std::vector<std::string> texts;
+    for (const QSKConfigLeafPosition& at : found) {
+      texts.push_back(std::to_string(at.line) + ":" + std::to_string(at.column) +
+                      (at.holdsValue ? "" : "!"));
+    }
+    return texts;
+  }
+};
+
+TEST_F(LeafPositionTest, EachLeafIsFoundAtItsStartTag) {
+  // A byte-order mark, CR LF and lone CR line ends, characters of several
+  // bytes before a tag, leaves sharing a line, named components and an empty
+  // list leaf.
+  const std::string xml =
+      "\xEF\xBB\xBF<c>\r\n"
+      "  <a>1</a><b>2</b>\r"
+      "\t<g name=\"x.y\"><v>3</v></g>\n"
+      "  <!-- \xC3\xA4\xE2\x82\xAC --><l>p</l>\n"
+      "  <l>q</l><e list=\"true\"/>\n"
+      "  <deep><er><leaf type=\"int\">\n4\n</leaf></er></deep>\n"
+      "</c>\n";
+  auto config = configuration("T");
+  ASSERT_TRUE(load(*config, dir_.write("where.xml", xml)).ok());
+  static const struct {
+    const char* name;
+    std::vector<std::string> positions;
+    std::int32_t status;
+  } cases[] = {
+      {"a", {"2:3"}, 0},         {"b", {"2:11"}, 0},  {"x.y.v", {"3:16"}, 0},
+      {"l", {"4:14", "5:3"}, 0}, {"e", {"5:11!"}, 0}, {"deep.er.leaf", {"6:13"}, 0},
+      {"missing", {}, kNoEntry}, {"g", {}, kNoEntry},
+  };
+  for (const auto& c : cases) {
+    std::int32_t status = -1;
+    EXPECT_EQ(positions(config, c.name, status), c.positions) << c.name;
+    EXPECT_EQ(status, c.status) << c.name;
+  }
+}
+
+TEST_F(LeafPositionTest, PositionsFollowTheLoads) {
+  auto config = configuration("T");
+  std::int32_t status = 0;
+  EXPECT_TRUE(positions(config, "a", status).empty());
+  EXPECT_EQ(status, kNoPositions) << "nothing loaded yet";
+
+  const std::string first = dir_.write("first.xml", "<c>\n<a>1</a>\n</c>\n");
+  ASSERT_TRUE(load(*config, first).ok());
+  EXPECT_EQ(positions(config, "a", status), std::vector<std::string>{"2:1"});
+
+  // Another load answers for its own file, found afresh.
+  ASSERT_TRUE(load(*config, dir_.write("second.xml", "<c><b/>\n\n   <a>1</a></c>")).ok());
+  EXPECT_EQ(positions(config, "a", status), std::vector<std::string>{"3:4"});
+
+  // The positions of a load are found at the first question: a file that no
+  // longer gives the loaded entries gives none, and a failed load leaves
+  // nothing to ask about.
+  ASSERT_TRUE(load(*config, first).ok());
+  dir_.write("first.xml", "<c><a>1</a><z/></c>");
+  EXPECT_TRUE(positions(config, "a", status).empty());
+  EXPECT_EQ(status, kNoPositions);
+  EXPECT_FALSE(load(*config, dir_.write("bad.xml", "<c><a>")).ok());
+  EXPECT_TRUE(positions(config, "a", status).empty());
+  EXPECT_EQ(status, kNoPositions);
 }
 
 class SizeLimitTest : public ConfigurationObjectTest {

@@ -129,8 +129,14 @@ struct Attributes {
 
 class Loader {
  public:
-  Loader(std::string& document, ConfigurationContent& content, XmlError& error)
-      : document_(document), map_(document), content_(content), error_(error) {
+  Loader(std::string& document, ConfigurationContent& content, XmlError& error,
+         std::vector<XmlLeaf>* leaves)
+      : document_(document),
+        map_(document),
+        content_(content),
+        error_(error),
+        leaves_(leaves),
+        firstLeaf_(leaves == nullptr ? 0 : leaves->size()) {
     stack_.reserve(kMaxXmlDepth);
   }
 
@@ -156,7 +162,9 @@ class Loader {
       return fail(at, describe(parsed.status));
     }
     pugi::xml_node root;
-    return checkTopLevel(tree, root) && walk(root);
+    if (!checkTopLevel(tree, root) || !walk(root)) return false;
+    if (leaves_ != nullptr) locateLeaves();
+    return true;
   }
 
  private:
@@ -419,6 +427,10 @@ class Loader {
                                      typeName(type) + " here, " + typeName(entry.type) + " before");
     }
     entry.listFlag = entry.listFlag || listFlag;
+    if (leaves_ != nullptr) {
+      leaves_->push_back(XmlLeaf{index, {}, contributes});
+      leafOffsets_.push_back(startOf(leaf));
+    }
     if (contributes) {
       content_.addValue(index, start);
     } else {
@@ -426,6 +438,15 @@ class Loader {
     }
     path_.resize(pathLength);
     return true;
+  }
+
+  // Turns the offsets of the leaves, in document order, into their positions.
+  void locateLeaves() {
+    std::vector<SourcePosition> positions(leafOffsets_.size());
+    map_.locateAscending(document_, leafOffsets_, positions);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      (*leaves_)[firstLeaf_ + i].position = positions[i];
+    }
   }
 
   // The entry name as lookups will name it: names travel as UnicodeString, so
@@ -446,15 +467,19 @@ class Loader {
   const XmlSourceMap map_;
   ConfigurationContent& content_;
   XmlError& error_;
-  std::vector<Frame> stack_;  // the open containers, the document element first
-  std::string path_;          // the entry name of the element being visited
-  std::string exchanged_;     // path_ as exchanged, when it is not plain ASCII
+  std::vector<Frame> stack_;              // the open containers, the document element first
+  std::string path_;                      // the entry name of the element being visited
+  std::string exchanged_;                 // path_ as exchanged, when it is not plain ASCII
+  std::vector<XmlLeaf>* leaves_;          // null unless the caller asked for the leaves
+  const std::size_t firstLeaf_;           // the first of leaves_ that this parse adds
+  std::vector<std::size_t> leafOffsets_;  // of each leaf it adds, until located
 };
 
 }  // namespace
 
-bool parseXmlConfiguration(std::string& document, ConfigurationContent& content, XmlError& error) {
-  return Loader(document, content, error).run();
+bool parseXmlConfiguration(std::string& document, ConfigurationContent& content, XmlError& error,
+                           std::vector<XmlLeaf>* leaves) {
+  return Loader(document, content, error, leaves).run();
 }
 
 }  // namespace QSK::Services::detail

@@ -8,10 +8,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
 namespace QSK::Services::detail {
+
+struct SourcePosition {
+  std::uint64_t line = 0;
+  std::uint64_t column = 0;
+};
 
 class XmlSourceMap {
  public:
@@ -28,6 +34,10 @@ class XmlSourceMap {
   // after in-place parsing. An offset past the end means the end.
   void locate(std::string_view text, std::size_t offset, std::uint64_t& line,
               std::uint64_t& column) const;
+  // locate() for each of `offsets`, which must be in ascending order, into
+  // `positions` (of the same size): one pass over the text for all of them.
+  void locateAscending(std::string_view text, std::span<const std::size_t> offsets,
+                       std::span<SourcePosition> positions) const;
 
  private:
   std::vector<std::uint64_t> breaks_;  // bit i: byte i ends a line

@@ -13,6 +13,7 @@
 //   7 more than one value           (%1 entry, %2 configuration, %3 count)
 //   8 one value, not a list         (%1 entry, %2 configuration)
 //   9 no such configuration         (%1 configuration)
+//  10 positions not available       (%1 path, %2 reason)
 // Lines and columns count from 1; columns count characters.
 #pragma once
 
@@ -98,6 +99,38 @@ class QSKIConfigurationInterface : public QSKIServiceInterface {
 
  protected:
   ~QSKIConfigurationInterface() = default;
+};
+
+// Where a leaf of an entry starts in the file it was loaded from.
+struct QSKConfigLeafPosition {
+  std::int64_t line = 0;    // 1-based, of the leaf's "<"
+  std::int64_t column = 0;  // 1-based, in characters
+  bool holdsValue = true;   // false for an empty list="true" leaf, which adds no value
+
+  friend bool operator==(const QSKConfigLeafPosition&, const QSKConfigLeafPosition&) = default;
+};
+
+// The source of a configuration's entries, for messages that point into the
+// file. Narrowable from every configuration object. Loads keep no positions:
+// the first question after a load reads and parses the file again (as it is
+// then), so that loading and lookups cost the same whether or not anybody
+// asks. Used by one thread at a time, as the configuration.
+class QSKIConfigurationSourceInterface : public QSKIServiceInterface {
+ public:
+  static constexpr QSKUUID kInterfaceId{{0x0C, 0xC7, 0xA7, 0x79, 0xE6, 0x25, 0x41, 0x25, 0x9F, 0x6D,
+                                         0x07, 0xC0, 0x80, 0xAF, 0x5F, 0xCE}};
+  static constexpr const char* kInterfaceName = "QSK.Framework.QSKIConfigurationSource";
+
+  // Appends the position of each leaf of `name`, in document order (so the
+  // n-th position holding a value is that of the entry's n-th value). Fails,
+  // appending nothing, for a name that is not there, before a successful
+  // load, and when the file can no longer be read or no longer gives the
+  // entries that were loaded.
+  virtual QSKResult_22_9 getLeafPositions(const icu::UnicodeString& name,
+                                          QSKSequence<QSKConfigLeafPosition>& positions) = 0;
+
+ protected:
+  ~QSKIConfigurationSourceInterface() = default;
 };
 
 // The registry of configurations by name. Thread-safe.
