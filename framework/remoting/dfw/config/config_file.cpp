@@ -35,7 +35,8 @@ const QSK::StringUtility::BaseStringUtility& strings() {
 // Whether the file utilities report something at `path`. Only the directory
 // search (`strict`) also requires the test itself to have succeeded.
 bool file_exists(const QSKSmartPointer<QSKIFileUtilsInterface>& files,
-                 const icu::UnicodeString& path, bool strict) {
+                 const icu::UnicodeString& path, bool strict, ReadFindings& findings) {
+  findings.looked_at(path);
   bool exists = false;
   const QSKResult_22_9 status = files->fileExists(path, exists);
   return exists && (!strict || status.ok());
@@ -71,11 +72,13 @@ QSKResult_22_9 DfwConfigReader::read_config_file(
     icu::UnicodeString& file_name, QSKSmartPointer<QSKIConfigurationInterface>& configuration,
     QSKSequence<icu::UnicodeString>& names, std::string config_name, std::string environment_key,
     icu::UnicodeString default_file) {
+  findings.start_read();
   QSKResult_22_9 result = initialize();
   if (!result.ok()) {
     DFW_TRACE(trace_category::cr, "failed to initialize, config_name[" << config_name << "], rstat["
                                                                        << result.toString(0, 1)
                                                                        << "]");
+    findings.failed(result, utf8(file_name));
     return result;
   }
   this->config_name = std::move(config_name);
@@ -85,6 +88,8 @@ QSKResult_22_9 DfwConfigReader::read_config_file(
   if (!result.ok()) {
     DFW_TRACE(trace_category::cr, load_trace("set_remoting_file failed, ", this->config_name,
                                              remoting_file_text, result));
+    // No file specified is no failure for the readers without a default.
+    if (result.status() != kNoFileSpecified) findings.failed(result, remoting_file_text);
     return result;
   }
   remoting_file = file_name;
@@ -99,6 +104,7 @@ QSKResult_22_9 DfwConfigReader::read_config_file(
     DFW_TRACE(trace_category::cr,
               load_trace("getService(QSK.Framework.ConfigurationManager) failed, ",
                          this->config_name, remoting_file_text, result));
+    findings.failed(result, remoting_file_text);
     return result;
   }
 
@@ -113,6 +119,7 @@ QSKResult_22_9 DfwConfigReader::read_config_file(
   if (!result.ok()) {
     DFW_TRACE(trace_category::cr, load_trace("getConfiguration failed, ", this->config_name,
                                              remoting_file_text, result));
+    findings.failed(result, remoting_file_text);
     return result;
   }
 
@@ -122,11 +129,17 @@ QSKResult_22_9 DfwConfigReader::read_config_file(
   if (!result.ok()) {
     DFW_TRACE(trace_category::cr,
               load_trace("loadFromFile failed, ", this->config_name, remoting_file_text, result));
+    findings.failed(result, remoting_file_text);
     return result;
   }
 
   result = configuration->getNames(icu::UnicodeString(), names);
   DFW_TRACE(trace_category::cr, load_trace("", this->config_name, remoting_file_text, result));
+  if (result.ok()) {
+    findings.loaded(remoting_file_text, configuration);
+  } else {
+    findings.failed(result, remoting_file_text);
+  }
   return result;
 }
 
@@ -163,7 +176,7 @@ DfwConfigReader::FileSearch DfwConfigReader::locate_remoting_file(
       // An environment name is tried where it stands, never in the
       // resource directories.
       remoting_file_text = utf8(file_name);
-      if (!file_exists(files, paths->getAbsolutePath(file_name), false)) {
+      if (!file_exists(files, paths->getAbsolutePath(file_name), false, findings)) {
         search.result = error(kFileNotFound, remoting_file_text);
         return search;
       }
@@ -171,7 +184,7 @@ DfwConfigReader::FileSearch DfwConfigReader::locate_remoting_file(
   }
 
   if (paths->isAbsolutePath(file_name)) {
-    if (!file_exists(files, file_name, false)) {
+    if (!file_exists(files, file_name, false, findings)) {
       search.result = error(kFileNotFound, remoting_file_text);
     }
     return search;
@@ -179,7 +192,7 @@ DfwConfigReader::FileSearch DfwConfigReader::locate_remoting_file(
 
   const icu::UnicodeString absolute = paths->getAbsolutePath(file_name);
   search.abs_path = utf8(absolute);
-  if (file_exists(files, absolute, false)) {
+  if (file_exists(files, absolute, false, findings)) {
     file_name = absolute;
     remoting_file_text = search.abs_path;
     search.outcome = "found";
@@ -196,7 +209,7 @@ DfwConfigReader::FileSearch DfwConfigReader::locate_remoting_file(
   for (const std::string& directory : directories) {
     pieces.mutableAt(0) = strings().ustringFromString(directory);
     candidate = strings().join(pieces, separator);
-    found = file_exists(files, candidate, true);
+    found = file_exists(files, candidate, true, findings);
     if (found) break;
   }
   if (!found) {
@@ -222,6 +235,7 @@ DfwConfigReader::ConfigurationLoad::ConfigurationLoad(DfwConfigReader& reader,
 }
 
 DfwConfigReader::ConfigurationLoad::~ConfigurationLoad() {
+  reader_.findings.released();
   if (!keep_registered_ && std::uncaught_exceptions() == exceptions_at_start_) {
     reader_.release_configuration();
   }

@@ -45,7 +45,7 @@ DfwConfigReader::DfwConfigReader(QSKIFactoryAccess* access) : DfwConfigReaderBas
 DfwConfigReader::~DfwConfigReader() = default;
 
 void DfwConfigReader::collect_findings(QSKSequence<ConfigFinding>* findings) {
-  findings_sink = findings;
+  this->findings.collect_into(findings);
 }
 
 QSKResult_22_9 DfwConfigReader::initialize() {

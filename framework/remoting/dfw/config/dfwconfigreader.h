@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "framework/remoting/dfw/config/dfwconfigreader_errors.h"
+#include "framework/remoting/dfw/config/read_findings.h"
 #include "framework/remoting/dfw/config/rsm_group.h"
 #include "framework/remoting/dfw/generated/dfwconfigreader_base.h"
 #include "qsk/services/configuration.h"
@@ -157,8 +158,7 @@ class DfwConfigReader : public generated::DfwConfigReaderBase {
   QSKSmartPointer<QSKIConfigurationManagerInterface> config_manager;
   std::unique_ptr<RSMGroup> rsm_root_group;
   RSMServiceTable rsm_service_table;
-  // Where the reads append their findings; null while nobody collects.
-  QSKSequence<ConfigFinding>* findings_sink = nullptr;
+  ReadFindings findings;
 };
 
 }  // namespace QSK::Framework::Remoting

@@ -23,6 +23,28 @@ std::string dsc_dump(const QSKSequence<SDAddrInfo>& records) {
                      append_sd_addr_text);
 }
 
+// A port that atoi reads as another number than the one written (or as 0)
+// connects to a port nobody meant.
+void warn_bad_ports(ReadFindings& findings, std::string_view value, const SDAddrInfo& parsed,
+                    const std::string& entry, std::size_t index) {
+  SDValueParts parts;
+  if (split_sd_value(value, parts) != 0) return;
+  const struct {
+    std::string_view host;
+    std::string_view port;
+    std::int32_t read_as;
+  } ports[] = {{parts.firstHost, parts.firstPort, parsed.firstPort},
+               {parts.secondHost, parts.secondPort, parsed.secondPort}};
+  for (const auto& port : ports) {
+    if (is_port_number(port.port)) continue;
+    findings.warn("bad-port",
+                  "port \"" + std::string(port.port) + "\" of host \"" + std::string(port.host) +
+                      "\" is not a decimal number from 1 to 65535; it is read as " +
+                      std::to_string(port.read_as),
+                  entry, index);
+  }
+}
+
 }  // namespace
 
 QSKResult_22_9 DfwConfigReader::read_dsc(icu::UnicodeString& fileName,
@@ -54,6 +76,10 @@ QSKResult_22_9 DfwConfigReader::read_dsc(icu::UnicodeString& fileName,
 
       SDAddrInfo record;
       std::int32_t code = parse_sd_value(text, record);
+      if (code == 0 && findings.collecting()) {
+        warn_bad_ports(findings, text, record, QSK::StringUtility::utf8(name),
+                       static_cast<std::size_t>(index));
+      }
       if (code == 0) {
         DFW_TRACE(trace_category::dr, sd_addr_text(record));
         if (!resolve_sd_addresses(record, version)) code = kDscUnresolvable;
@@ -64,6 +90,10 @@ QSKResult_22_9 DfwConfigReader::read_dsc(icu::UnicodeString& fileName,
         QSKResult_22_9 result =
             error(code, remoting_file_text, code == kDscUnresolvable ? sd_addr_text(record) : text);
         DFW_TRACE(trace_category::dr, result.toString(0, 1));
+        if (findings.collecting()) {
+          findings.failed(result, remoting_file_text, QSK::StringUtility::utf8(name),
+                          static_cast<std::size_t>(index));
+        }
         return result;
       }
       const SDAddrInfo& appended = records.emplaceBack(std::move(record));

@@ -55,18 +55,34 @@ void append_decimal(std::string& text, std::int32_t value) {
 
 }  // namespace
 
-std::int32_t parse_sd_value(std::string_view trimmed, SDAddrInfo& record) {
+std::int32_t split_sd_value(std::string_view trimmed, SDValueParts& parts) {
   std::string_view first;
   std::string_view second;
   if (!split_in_two(trimmed, ',', first, second)) return kDscNotTwoAddresses;
-  std::string_view host;
-  std::string_view port;
-  if (!split_in_two(first, '!', host, port)) return kDscBadAddress;
-  record.firstHost = host;
-  record.firstPort = parse_port(port);
-  if (!split_in_two(second, '!', host, port)) return kDscBadAddress;
-  record.secondHost = host;
-  record.secondPort = parse_port(port);
+  if (!split_in_two(first, '!', parts.firstHost, parts.firstPort) ||
+      !split_in_two(second, '!', parts.secondHost, parts.secondPort)) {
+    return kDscBadAddress;
+  }
+  return 0;
+}
+
+bool is_port_number(std::string_view text) {
+  constexpr std::int32_t kHighestPort = 65535;
+  if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+  std::int32_t port = 0;
+  const std::from_chars_result parsed =
+      std::from_chars(text.data(), text.data() + text.size(), port);
+  return parsed.ec == std::errc() && parsed.ptr == text.data() + text.size() && port >= 1 &&
+         port <= kHighestPort;
+}
+
+std::int32_t parse_sd_value(std::string_view trimmed, SDAddrInfo& record) {
+  SDValueParts parts;
+  if (const std::int32_t code = split_sd_value(trimmed, parts); code != 0) return code;
+  record.firstHost = parts.firstHost;
+  record.firstPort = parse_port(parts.firstPort);
+  record.secondHost = parts.secondHost;
+  record.secondPort = parse_port(parts.secondPort);
   return 0;
 }
 

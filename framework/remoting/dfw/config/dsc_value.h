@@ -10,6 +10,23 @@
 
 namespace QSK::Framework::Remoting {
 
+// The four texts of a value host "!" port "," host "!" port, as written.
+struct SDValueParts {
+  std::string_view firstHost;
+  std::string_view firstPort;
+  std::string_view secondHost;
+  std::string_view secondPort;
+};
+// Cuts a value that the caller has already trimmed into its four texts
+// (views into `trimmed`): kDscNotTwoAddresses (110) unless it holds exactly
+// one ",", kDscBadAddress (111) unless each half holds exactly one "!", else
+// 0. On a failure `parts` is partly filled.
+std::int32_t split_sd_value(std::string_view trimmed, SDValueParts& parts);
+// True for a port text that is a whole decimal number from 1 to 65535 (digits
+// only: no sign, no blanks); what atoi makes of any other text is not the
+// port that was meant.
+bool is_port_number(std::string_view text);
+
 // Fills firstHost, firstPort, secondHost and secondPort of `record` from a
 // value that the caller has already trimmed. The value must hold exactly one
 // ",", else kDscNotTwoAddresses (110); each half must hold exactly one "!",
@@ -18,8 +35,8 @@ namespace QSK::Framework::Remoting {
 // host). A port is read as atoi reads it: leading white space, an optional
 // sign, then the digits up to the first other character; 0 without digits,
 // and 0 for a number outside the signed 32-bit range (where atoi itself is
-// undefined). The other fields are not touched. On a failure the hosts and
-// ports may be partly filled.
+// undefined). The other fields are not touched, nor are the hosts and ports
+// on a failure (the codes of split_sd_value).
 std::int32_t parse_sd_value(std::string_view trimmed, SDAddrInfo& record);
 
 // The record's text form, as trace lines, error parameters and the dump show

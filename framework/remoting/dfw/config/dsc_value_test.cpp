@@ -42,6 +42,19 @@ TEST(DscValueTest, HostsAreKeptByteForByteAndOtherFieldsUntouched) {
   }
 }
 
+TEST(DscValueTest, PortNumbersAreWholeDecimalsFrom1To65535) {
+  static const struct {
+    const char* text;
+    bool port;
+  } cases[] = {
+      {"7001", true}, {"1", true},      {"65535", true},        {"007001", true},
+      {"0", false},   {"65536", false}, {"99999", false},       {"-1", false},
+      {"+1", false},  {"70x1", false},  {" 7001", false},       {"7001 ", false},
+      {"", false},    {"x", false},     {"99999999999", false}, {"\xD9\xA1", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_port_number(c.text), c.port) << '"' << c.text << '"';
+}
+
 TEST(DscValueTest, TextFormShowsEveryFieldButTheFlag) {
   const SDAddrInfo record{true, "sd.example", 6, "::1", -2147483647 - 1, "fe80::1%2", 2147483647};
   const std::string expected = "::1!-2147483648,fe80::1%2!2147483647, 6, sd.example";

@@ -67,6 +67,76 @@ void append_in_name_order(std::map<std::string, NodeClassInfo>& node_classes,
   }
 }
 
+// The warnings of the NCC file, raised where the reader's own rules decide
+// what an entry does. Each does nothing while nobody collects.
+class NccChecks {
+ public:
+  NccChecks(ReadFindings& findings, QSKIConfigurationInterface& configuration)
+      : findings_(findings), configuration_(configuration) {}
+
+  // An entry of several values, of which the lookups give only the first.
+  void entry(const icu::UnicodeString& entry, const std::string& name, bool is_list) {
+    if (!findings_.collecting() || !is_list) return;
+    QSKSequence<icu::UnicodeString> values;
+    configuration_.getStringList(entry, false, values);
+    if (values.length() < 2) return;
+    findings_.warn("duplicate-value",
+                   name + " is given " + std::to_string(values.length()) +
+                       " times; only the first value" + findings_.line_note(name, 0) + " is used",
+                   name, 1);
+  }
+  void no_node_class(const std::string& name) {
+    if (!findings_.collecting()) return;
+    findings_.warn("no-node-class",
+                   "entry " + name +
+                       " names no node class (node_classes.NAME.ATTRIBUTE); it is "
+                       "ignored",
+                   name);
+  }
+  void system_node_class(const std::string& name) {
+    if (!findings_.collecting()) return;
+    findings_.warn("ignored-node-class",
+                   std::string("the node class ") + kSystemNodeClass +
+                       " is built in and cannot be changed; entry " + name + " is ignored",
+                   name);
+  }
+  void unknown_attribute(const std::string& name, const std::string& node_class,
+                         const std::string& attribute) {
+    if (!findings_.collecting()) return;
+    findings_.warn("unknown-name",
+                   "\"" + attribute + "\" is no attribute of a node class (" +
+                       kMaxProcessesAttribute + ", " + kDescriptionAttribute + "); node class \"" +
+                       node_class + "\" keeps its defaults for it",
+                   name);
+  }
+  void limit_not_integer(const std::string& name, const std::string& node_class) {
+    if (!findings_.collecting()) return;
+    findings_.warn("max-processes-not-int",
+                   std::string(kMaxProcessesAttribute) + " of node class \"" + node_class +
+                       "\" is not of integer type (type=\"int\"); its limit stays " +
+                       std::to_string(kDefaultMaxProcesses),
+                   name);
+  }
+  // `name` sets `attribute` of `node_class`, over what an earlier entry set.
+  void sets(const std::string& name, const std::string& node_class, const char* attribute) {
+    if (!findings_.collecting()) return;
+    const auto [earlier, first] = setters_.try_emplace({node_class, attribute}, name);
+    if (first) return;
+    findings_.warn("duplicate-value",
+                   std::string(attribute) + " of node class \"" + node_class + "\" is set again" +
+                       "; this entry overrides " + earlier->second +
+                       findings_.line_note(earlier->second),
+                   name);
+    earlier->second = name;
+  }
+
+ private:
+  ReadFindings& findings_;
+  QSKIConfigurationInterface& configuration_;
+  // Which entry set each attribute of each node class last.
+  std::map<std::pair<std::string, std::string>, std::string> setters_;
+};
+
 }  // namespace
 
 QSKResult_22_9 DfwConfigReader::read_ncc(icu::UnicodeString& fileName,
@@ -97,17 +167,20 @@ std::map<std::string, NodeClassInfo> DfwConfigReader::collect_node_classes(
   const auto& strings = QSK::StringUtility::baseStringUtilityInstance_22_9();
   std::map<std::string, NodeClassInfo> node_classes;
   auto current = node_classes.end();
+  NccChecks checks(findings, configuration);
   for (const icu::UnicodeString& entry : names) {
     const std::string entry_text = strings.stringFromUString(entry, true);
     const QSKSequence<std::string> components = strings.split(entry_text, ".", -1, false);
     if (components.length() < 2) {
       DFW_TRACE(trace_category::nr, "entry[" << entry_text << "] names no node class, skipped");
+      checks.no_node_class(entry_text);
       continue;
     }
 
     std::int32_t type = kConfigTypeString;
     bool is_list = false;
     if (!configuration.getEntryInfo(entry, type, is_list).ok()) type = kConfigTypeString;
+    checks.entry(entry, entry_text, is_list);
     std::int64_t number = 0;
     std::string description;
     if (type == kConfigTypeInt64) {
@@ -120,7 +193,10 @@ std::map<std::string, NodeClassInfo> DfwConfigReader::collect_node_classes(
     }
 
     const std::string& node_class = components[1];
-    if (node_class == kSystemNodeClass) continue;
+    if (node_class == kSystemNodeClass) {
+      checks.system_node_class(entry_text);
+      continue;
+    }
     // A node class's entries usually follow each other.
     if (current == node_classes.end() || current->first != node_class) {
       bool inserted = false;
@@ -134,9 +210,17 @@ std::map<std::string, NodeClassInfo> DfwConfigReader::collect_node_classes(
       // The low 32 bits of an integer limit. A limit that is not an integer
       // (a typo, most likely) keeps the one the node class has rather than
       // becoming 0.
-      if (type == kConfigTypeInt64) record.maxProcesses = static_cast<std::int32_t>(number);
+      if (type == kConfigTypeInt64) {
+        record.maxProcesses = static_cast<std::int32_t>(number);
+        checks.sets(entry_text, node_class, kMaxProcessesAttribute);
+      } else {
+        checks.limit_not_integer(entry_text, node_class);
+      }
     } else if (attribute == kDescriptionAttribute) {
       record.description = std::move(description);
+      checks.sets(entry_text, node_class, kDescriptionAttribute);
+    } else {
+      checks.unknown_attribute(entry_text, node_class, attribute);
     }
     if (trace_enabled(trace_category::nr)) print_node_class(node_class, record);
   }

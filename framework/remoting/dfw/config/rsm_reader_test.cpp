@@ -25,6 +25,7 @@ namespace {
 
 using QSK::Framework::Logger::QSKILoggerInterface;
 using QSK::Testing::FakeObject;
+using QSK::Testing::inFreshProcess;
 using QSK::Testing::TempDir;
 using QSK::Util::RegExp::QSKIRegExpFactoryInterface;
 using QSK::Util::RegExp::QSKIRegExpInterface;
@@ -308,6 +309,8 @@ const char* kPatternBody =
 
 // Gathers mismatches as text: the rejection tests check inside a child
 // process, where only the exit status and standard error reach the test.
+// (The logger, once obtained, is kept for the rest of the process, so each
+// test of where a rejection goes runs in a fresh process of its own.)
 class Problems {
  public:
   template <typename T>
@@ -321,20 +324,6 @@ class Problems {
  private:
   std::ostringstream out_;
 };
-
-// The logger, once obtained, is kept for the rest of the process, so each
-// test of where a rejection goes runs `check` in a fresh process of its own.
-void inFreshProcess(const std::function<std::string()>& check) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        const std::string problems = check();
-        std::fputs(problems.c_str(), stderr);
-        std::fflush(stderr);
-        std::_Exit(problems.empty() ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
-}
 
 std::string pidElement() {
   get_trace_categories();

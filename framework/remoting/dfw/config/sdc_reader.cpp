@@ -30,6 +30,18 @@ std::string sdc_dump(const QSKSequence<RKPathInfo>& records) {
                      append_rk_path_text);
 }
 
+// A variable of several values, of which the reader takes the first.
+void warn_repeated_variable(ReadFindings& findings, QSKIConfigurationInterface& configuration,
+                            const icu::UnicodeString& name, const std::string& variable) {
+  QSKSequence<icu::UnicodeString> values;
+  configuration.getStringList(name, false, values);
+  if (values.length() < 2) return;
+  findings.warn("duplicate-variable",
+                "variable " + variable + " is given " + std::to_string(values.length()) +
+                    " times; only the first value" + findings.line_note(variable, 0) + " is used",
+                variable, 1);
+}
+
 }  // namespace
 
 QSKResult_22_9 DfwConfigReader::read_sdc(icu::UnicodeString& fileName,
@@ -46,6 +58,7 @@ QSKResult_22_9 DfwConfigReader::read_sdc(icu::UnicodeString& fileName,
       serviceAccess()->getService(QSK::Util::SystemUtils::kSystemUtilsService, requested);
   if (!requested.ok()) {
     load.keep_registered();
+    findings.failed(requested, remoting_file_text);
     return requested;
   }
   QSKSmartPointer<QSK::Util::SystemUtils::QSKIPathUtilsInterface> path_utils =
@@ -62,6 +75,8 @@ QSKResult_22_9 DfwConfigReader::read_sdc(icu::UnicodeString& fileName,
     value.trim();
     std::string value_text = strings.stringFromUString(value, true);
     DFW_TRACE(trace_category::cr, "variable[" << variable << "]=value[" << value_text << "]");
+    if (findings.collecting())
+      warn_repeated_variable(findings, load.configuration(), name, variable);
     records.emplaceBack(std::move(variable), std::move(value_text));
   }
   system_utils.release();

@@ -1,5 +1,8 @@
 #include "framework/remoting/dfw/config/testing/reader_fixture.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "qsk/environment.h"
 #include "qsk/message_tables.h"
 #include "qsk/services/standard_services.h"
@@ -16,6 +19,18 @@ constexpr const char* kReaderKeys[] = {"RemotingSMConfigFile", "RemotingDSConfig
                                        "RemotingSDConfigFile", "RemotingNCConfigFile", "Resource"};
 
 }  // namespace
+
+void inFreshProcess(const std::function<std::string()>& check) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const std::string problems = check();
+        std::fputs(problems.c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(problems.empty() ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
 
 QSKResult_22_9 refusal(const std::string& what) {
   QSKResult_22_9 result(kRefusedStatus, QSK::Messages::kNoTable, kRefusedStatus);

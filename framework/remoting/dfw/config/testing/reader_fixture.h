@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -172,6 +173,12 @@ class FakeObject : public Interfaces... {
   using FirstInterface = std::tuple_element_t<0, std::tuple<Interfaces...>>;
   std::atomic<std::int32_t> references_{0};
 };
+
+// Runs `check` in a child process of its own (a death test), for what lasts
+// a whole process once it happened: the logger once obtained, the trace
+// categories once evaluated. `check` returns the problems it found as text
+// (empty: none), which the child's standard error shows.
+void inFreshProcess(const std::function<std::string()>& check);
 
 // The status of the failures that fakes and interposed services report.
 inline constexpr std::int32_t kRefusedStatus = 9001;

@@ -1,0 +1,146 @@
+#include "framework/remoting/dfw/config/read_findings.h"
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "framework/remoting/dfw/config/dfwconfigreader.h"
+#include "qsk/message_tables.h"
+#include "qsk/string_utility.h"
+
+namespace QSK::Framework::Remoting {
+
+namespace {
+
+// The configuration manager's results that name a file first, and the one
+// that also carries the line, the column and the problem.
+constexpr std::string_view kConfigurationTable = "QSKConfigurationErrors";
+constexpr std::int32_t kFaultInFile = 3;
+constexpr std::int32_t kFileRefused = 2;
+
+const QSK::StringUtility::BaseStringUtility& strings() {
+  return QSK::StringUtility::baseStringUtilityInstance_22_9();
+}
+
+std::int32_t number_of(const std::string& text) {
+  std::int32_t value = 0;
+  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return status == std::errc() && end == text.data() + text.size() && value > 0 ? value : 0;
+}
+
+// "<table>.<code>". A failure without a table of its own is the reader's, made
+// while its table could not be loaded.
+std::string code_of(const QSKResult_22_9& result) {
+  const std::optional<std::string> table = QSK::Messages::messageTableName_22_9(result.tableId());
+  return (table ? *table : std::string(kMessageTableName)) + "." + std::to_string(result.code());
+}
+
+}  // namespace
+
+void ReadFindings::start_read() {
+  if (!collecting()) return;
+  looked_at_.clear();
+  released();
+}
+
+void ReadFindings::looked_at(const icu::UnicodeString& path) {
+  if (collecting()) looked_at_.push_back(QSK::StringUtility::utf8(path));
+}
+
+void ReadFindings::loaded(const std::string& file, const QSKIService& configuration) {
+  if (!collecting()) return;
+  file_ = file;
+  source_.release();
+  // A configuration that cannot say where its entries are gives findings
+  // without a position.
+  source_.assignInterface(configuration.getRaw(), false);
+}
+
+void ReadFindings::released() {
+  source_.release();
+  file_.clear();
+}
+
+void ReadFindings::failed(const QSKResult_22_9& result, const std::string& file,
+                          const std::string& entry, std::size_t value) {
+  if (!collecting()) return;
+  ConfigFinding finding;
+  finding.error = true;
+  finding.code = code_of(result);
+  finding.message = result.toString(0, 0);
+  finding.file = file;
+  const std::optional<std::string> table = QSK::Messages::messageTableName_22_9(result.tableId());
+  const bool from_manager = table && *table == kConfigurationTable && result.paramCount() >= 2;
+  if (from_manager) finding.file = result.param(0);
+  if (from_manager && result.code() == kFaultInFile && result.paramCount() == 4) {
+    finding.line = number_of(result.param(1));
+    finding.column = number_of(result.param(2));
+    finding.message = result.param(3);
+  } else if (from_manager && result.code() == kFileRefused) {
+    finding.message = result.param(1);
+  } else if (result.code() == kFileNotFound && !looked_at_.empty()) {
+    finding.message += " Looked for at: ";
+    for (std::size_t i = 0; i < looked_at_.size(); ++i) {
+      if (i > 0) finding.message += ", ";
+      finding.message += looked_at_[i];
+    }
+    finding.message += ".";
+  }
+  if (!entry.empty()) {
+    const LeafPlace place = place_of(entry, value);
+    finding.line = place.line;
+    finding.column = place.column;
+    finding.entry = entry;
+  }
+  append(std::move(finding));
+}
+
+void ReadFindings::warn(const char* code, std::string message, const std::string& entry,
+                        std::size_t value) {
+  if (!collecting()) return;
+  ConfigFinding finding;
+  finding.code = code;
+  finding.message = std::move(message);
+  finding.file = file_;
+  const LeafPlace place = place_of(entry, value);
+  finding.line = place.line;
+  finding.column = place.column;
+  finding.entry = entry;
+  append(std::move(finding));
+}
+
+LeafPlace ReadFindings::place_of(const std::string& entry, std::size_t value) {
+  if (source_.isNull()) return {};
+  QSKSequence<QSKConfigLeafPosition> leaves;
+  if (!source_->getLeafPositions(strings().ustringFromString(entry), leaves).ok() ||
+      leaves.empty()) {
+    return {};
+  }
+  // The leaf of the wanted value; an entry without values, or a value
+  // beyond them, is shown at its first leaf.
+  const QSKConfigLeafPosition* chosen = &leaves[0];
+  if (value != kWholeEntry) {
+    std::size_t values_seen = 0;
+    for (const QSKConfigLeafPosition& leaf : leaves) {
+      if (!leaf.holdsValue) continue;
+      if (values_seen++ == value) {
+        chosen = &leaf;
+        break;
+      }
+    }
+  }
+  const auto clamp = [](std::int64_t n) {
+    return n > 0 && n <= INT32_MAX ? static_cast<std::int32_t>(n) : 0;
+  };
+  return {clamp(chosen->line), clamp(chosen->column)};
+}
+
+std::string ReadFindings::line_note(const std::string& entry, std::size_t value) {
+  const LeafPlace place = place_of(entry, value);
+  return place.line > 0 ? " (line " + std::to_string(place.line) + ")" : std::string();
+}
+
+void ReadFindings::append(ConfigFinding finding) { sink_->append(std::move(finding)); }
+
+}  // namespace QSK::Framework::Remoting

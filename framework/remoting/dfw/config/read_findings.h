@@ -1,0 +1,73 @@
+// What the reads of one reader object find in their files, for the caller of
+// collect_findings: each read's failure, located where that can be known, and
+// the warnings the readers raise. Costs a test of one pointer per call while
+// nobody collects: positions are asked from the configuration only for a
+// finding that needs one. Not thread-safe, like the reader.
+#pragma once
+
+#include <unicode/unistr.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/remoting/dfw/generated/dfwconfigfindings_interface.h"
+#include "qsk/result.h"
+#include "qsk/sequence.h"
+#include "qsk/services/configuration.h"
+#include "qsk/smart_pointer.h"
+
+namespace QSK::Framework::Remoting {
+
+// The line and column of a leaf; 0 when unknown.
+struct LeafPlace {
+  std::int32_t line = 0;
+  std::int32_t column = 0;
+};
+
+class ReadFindings {
+ public:
+  // "The entry as a whole": its first leaf.
+  static constexpr std::size_t kWholeEntry = static_cast<std::size_t>(-1);
+
+  // Findings go to `*sink` from now on; null stops collecting. REQUIRES:
+  // `sink` outlives the reads that use it.
+  void collect_into(QSKSequence<ConfigFinding>* sink) { sink_ = sink; }
+  bool collecting() const { return sink_ != nullptr; }
+
+  // A new read starts to look for its file: the paths of the last one are
+  // forgotten, and so is its configuration.
+  void start_read();
+  // The read looked for its file at `path` (kept for a "not found").
+  void looked_at(const icu::UnicodeString& path);
+  // The read loaded `file` into `configuration`, whose positions the
+  // findings of this read use (adds a reference, kept until released()).
+  void loaded(const std::string& file, const QSKIService& configuration);
+  // Lets go of the configuration of the current read.
+  void released();
+
+  // The read fails with `result`. `file` is the file concerned as far as the
+  // read knows it; a fault that the configuration manager located in the
+  // file keeps its own file, line and column. With `entry`, the finding is
+  // placed at value `value` of that entry (kWholeEntry: its first leaf).
+  void failed(const QSKResult_22_9& result, const std::string& file, const std::string& entry = {},
+              std::size_t value = kWholeEntry);
+  // A warning `code` about value `value` of `entry` in the loaded file.
+  void warn(const char* code, std::string message, const std::string& entry,
+            std::size_t value = kWholeEntry);
+  // Where value `value` of `entry` starts in the loaded file.
+  LeafPlace place_of(const std::string& entry, std::size_t value = kWholeEntry);
+  // " (line N)" for that place, or nothing when it is unknown.
+  std::string line_note(const std::string& entry, std::size_t value = kWholeEntry);
+
+ private:
+  void append(ConfigFinding finding);
+
+  QSKSequence<ConfigFinding>* sink_ = nullptr;
+  std::string file_;
+  QSKSmartPointer<QSKIConfigurationSourceInterface> source_;
+  std::vector<std::string> looked_at_;
+};
+
+}  // namespace QSK::Framework::Remoting

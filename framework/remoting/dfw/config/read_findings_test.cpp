@@ -1,0 +1,384 @@
+// The findings of the reads, collected through the findings interface of the
+// reader object, on real files and the real configuration manager: each
+// mistake at the leaf it concerns, the examples without any, and the reads
+// themselves unchanged by collecting.
+#include "framework/remoting/dfw/config/read_findings.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unicode/unistr.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/remoting/dfw/common/dfw_util.h"
+#include "framework/remoting/dfw/config/dsc_value.h"
+#include "framework/remoting/dfw/config/testing/reader_fixture.h"
+#include "framework/remoting/dfw/generated/dfwconfigfindings_interface.h"
+#include "qsk/environment.h"
+#include "qsk/smart_pointer.h"
+#include "tests/support/test_support.h"
+
+namespace QSK::Framework::Remoting {
+namespace {
+
+using QSK::Testing::inFreshProcess;
+using QSK::Testing::ReaderFixture;
+using QSK::Testing::TempDir;
+using ::testing::HasSubstr;
+
+enum class Kind { kRsm, kDsc, kSdc, kNcc };
+
+// What a read gave back, in a form that compares whole.
+struct Outcome {
+  std::int32_t status = 0;
+  std::string text;                  // the result's text form
+  std::vector<std::string> records;  // each record's fields
+  std::string file;                  // the file-name argument as the read left it
+};
+
+std::string fields(const RSMService& r) {
+  return r.serviceName + "{" + r.attributes.kernel + "|" + r.attributes.family + "|" +
+         r.attributes.nodeClass + "}";
+}
+std::string fields(const SDAddrInfo& r) { return sd_addr_text(r); }
+std::string fields(const RKPathInfo& r) { return r.variable + "=" + r.value; }
+std::string fields(const NodeClassInfo& r) {
+  return r.nodeClass + "," + std::to_string(r.maxProcesses) + "," + r.description;
+}
+
+template <typename Record>
+Outcome outcome_of(const QSKResult_22_9& result, const QSKSequence<Record>& records,
+                   const icu::UnicodeString& file) {
+  Outcome outcome{result.status(), result.toString(0, 1), {}, {}};
+  for (const Record& record : records) outcome.records.push_back(fields(record));
+  file.toUTF8String(outcome.file);
+  return outcome;
+}
+
+template <typename Record>
+Outcome read_with(QSKIDfwConfigReaderInterface& reader,
+                  QSKResult_22_9 (QSKIDfwConfigReaderInterface::*operation)(icu::UnicodeString&,
+                                                                            QSKSequence<Record>&),
+                  const std::string& path) {
+  icu::UnicodeString file = icu::UnicodeString::fromUTF8(path);
+  QSKSequence<Record> records;
+  const QSKResult_22_9 result = (reader.*operation)(file, records);
+  return outcome_of(result, records, file);
+}
+
+Outcome read(QSKIDfwConfigReaderInterface& reader, Kind kind, const std::string& path) {
+  switch (kind) {
+    case Kind::kRsm:
+      return read_with(reader, &QSKIDfwConfigReaderInterface::read_rsm, path);
+    case Kind::kDsc:
+      return read_with(reader, &QSKIDfwConfigReaderInterface::read_dsc, path);
+    case Kind::kSdc:
+      return read_with(reader, &QSKIDfwConfigReaderInterface::read_sdc, path);
+    case Kind::kNcc:
+      return read_with(reader, &QSKIDfwConfigReaderInterface::read_ncc, path);
+  }
+  return {};
+}
+
+// "<severity> <code> <line>:<column> <entry>", the message apart.
+std::string summary(const ConfigFinding& finding) {
+  return std::string(finding.error ? "error " : "warning ") + finding.code + " " +
+         std::to_string(finding.line) + ":" + std::to_string(finding.column) + " " + finding.entry;
+}
+std::vector<std::string> summaries(const QSKSequence<ConfigFinding>& findings) {
+  std::vector<std::string> texts;
+  for (const ConfigFinding& finding : findings) texts.push_back(summary(finding));
+  return texts;
+}
+std::string messages(const QSKSequence<ConfigFinding>& findings) {
+  std::string text;
+  for (const ConfigFinding& finding : findings) text += finding.message + "\n";
+  return text;
+}
+
+std::string xml(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n" + body +
+         "</configuration>\n";
+}
+
+// The loop-back address of the process's IP version ("" when it has none).
+std::string loop_back() {
+  switch (get_ip_version()) {
+    case kIpVersion4:
+      return "127.0.0.1";
+    case kIpVersion6:
+      return "::1";
+    default:
+      return "";
+  }
+}
+
+// "{L}" becomes the loop-back address of the process's IP version.
+std::string expand(std::string text) {
+  for (std::size_t at = text.find("{L}"); at != std::string::npos; at = text.find("{L}", at)) {
+    text.replace(at, 3, loop_back());
+  }
+  return text;
+}
+
+// One mistake in one file; each body starts at line 3.
+struct Mistake {
+  const char* name;
+  Kind kind;
+  std::string body;
+  std::vector<std::string> findings;  // summaries, in the order found
+  std::vector<std::string> words;     // in the messages
+};
+
+const std::vector<Mistake>& mistakes() {
+  static const std::vector<Mistake> cases = {
+      // NCC
+      {"misspelt attribute",
+       Kind::kNcc,
+       "  <node_classes>\n"
+       "    <bignode>\n"
+       "      <max_process type=\"int\">8</max_process>\n"
+       "    </bignode>\n"
+       "  </node_classes>\n",
+       {"warning unknown-name 5:7 node_classes.bignode.max_process"},
+       {"\"max_process\"", "max_processes, description"}},
+      {"limit without integer type",
+       Kind::kNcc,
+       "  <node_classes>\n"
+       "    <bignode>\n"
+       "      <max_processes>8</max_processes>\n"
+       "    </bignode>\n"
+       "  </node_classes>\n",
+       {"warning max-processes-not-int 5:7 node_classes.bignode.max_processes"},
+       {"limit stays 64"}},
+      {"node class given twice",
+       Kind::kNcc,
+       "  <node_classes>\n"
+       "    <bignode><max_processes type=\"int\">8</max_processes></bignode>\n"
+       "    <bignode><max_processes type=\"int\">16</max_processes></bignode>\n"
+       "  </node_classes>\n",
+       {"warning duplicate-value 5:14 node_classes.bignode.max_processes"},
+       {"given 2 times", "first value (line 4)"}},
+      {"attribute set by two entries",
+       Kind::kNcc,
+       "  <node_classes><big><description>A</description></big></node_classes>\n"
+       "  <other><big><description>B</description></big></other>\n",
+       {"warning duplicate-value 4:15 other.big.description"},
+       {"overrides node_classes.big.description (line 3)"}},
+      {"the system node class",
+       Kind::kNcc,
+       "  <node_classes><__system_nc__><max_processes type=\"int\">1</max_processes>"
+       "</__system_nc__></node_classes>\n",
+       {"warning ignored-node-class 3:32 node_classes.__system_nc__.max_processes"},
+       {"built in"}},
+      {"no node class",
+       Kind::kNcc,
+       "  <limit type=\"int\">3</limit>\n",
+       {"warning no-node-class 3:3 limit"},
+       {"ignored"}},
+      // SDC
+      {"variable given twice",
+       Kind::kSdc,
+       "  <rk_server>\n"
+       "    <root>/a</root>\n"
+       "    <root>/b</root>\n"
+       "  </rk_server>\n",
+       {"warning duplicate-variable 5:5 rk_server.root"},
+       {"given 2 times", "first value (line 4)"}},
+      // DSC
+      {"ports that are no port numbers",
+       Kind::kDsc,
+       "  <sd_servers>\n"
+       "    <local>{L}!70x1,{L}!99999</local>\n"
+       "    <backup>{L}!-1,{L}!7002</backup>\n"
+       "  </sd_servers>\n",
+       {"warning bad-port 4:5 sd_servers.local", "warning bad-port 4:5 sd_servers.local",
+        "warning bad-port 5:5 sd_servers.backup"},
+       {"\"70x1\"", "read as 70\n", "read as 99999\n", "\"-1\"", "read as -1\n"}},
+      {"one address",
+       Kind::kDsc,
+       "  <a>{L}!1</a>\n",
+       {"error DfwConfigReaderErrors.110 3:3 a"},
+       {"not two addresses"}},
+      {"a second value without \"!\"",
+       Kind::kDsc,
+       "  <s>{L}!1,{L}!2</s>\n"
+       "  <s>{L}:1,{L}:2</s>\n",
+       {"error DfwConfigReaderErrors.111 4:3 s"},
+       {"host!port"}},
+      {"addresses of two families",
+       Kind::kDsc,
+       "  <m>192.0.2.1!1,2001:db8::1!2</m>\n",
+       {"error DfwConfigReaderErrors.112 3:3 m"},
+       {"cannot be made an address"}},
+  };
+  return cases;
+}
+
+// The example files of the product, by kind.
+const struct {
+  Kind kind;
+  const char* file;
+} kExamples[] = {
+    {Kind::kRsm, "RSM.xml"},
+    {Kind::kDsc, "DSC.xml"},
+    {Kind::kSdc, "SDC.xml"},
+    {Kind::kNcc, "NCC.xml"},
+};
+
+std::string example(const char* file) { return std::string(QSK_SOURCE_DIR) + "/examples/" + file; }
+
+class ReadFindingsTest : public ReaderFixture {
+ protected:
+  // A reader that collects into findings_.
+  ReaderHandle collectingReader() {
+    ReaderHandle reader = makeReader();
+    narrow<QSKIDfwConfigFindingsInterface>(reader)->collect_findings(&findings_);
+    return reader;
+  }
+  static bool skipped(Kind kind) { return kind == Kind::kDsc && loop_back().empty(); }
+
+  TempDir dir_;
+  QSKSequence<ConfigFinding> findings_;
+};
+
+TEST_F(ReadFindingsTest, EachMistakeIsFoundAtItsLeaf) {
+  for (const Mistake& c : mistakes()) {
+    if (skipped(c.kind)) continue;
+    findings_.setLength(0);
+    const std::string path = dir_.write("case.xml", xml(expand(c.body)));
+    ReaderHandle reader = collectingReader();
+    const Outcome outcome = read(*reader, c.kind, path);
+    EXPECT_EQ(summaries(findings_), c.findings) << c.name;
+    for (const ConfigFinding& finding : findings_) {
+      EXPECT_EQ(finding.file, path) << c.name;
+      EXPECT_EQ(finding.message.find('\n'), std::string::npos) << c.name;
+    }
+    for (const std::string& word : c.words) {
+      EXPECT_THAT(messages(findings_), HasSubstr(word)) << c.name;
+    }
+    // An error is the read's own failure.
+    const bool failed = !c.findings.empty() && c.findings.back().starts_with("error");
+    EXPECT_EQ(outcome.status != 0, failed) << c.name << ": " << outcome.text;
+    if (failed) {
+      EXPECT_THAT(outcome.text, HasSubstr(findings_[findings_.length() - 1].message)) << c.name;
+    }
+  }
+}
+
+TEST_F(ReadFindingsTest, TheExamplesGiveNone) {
+  for (const auto& c : kExamples) {
+    if (skipped(c.kind)) continue;
+    findings_.setLength(0);
+    ReaderHandle reader = collectingReader();
+    const Outcome outcome = read(*reader, c.kind, example(c.file));
+    EXPECT_EQ(outcome.status, 0) << c.file << ": " << outcome.text;
+    EXPECT_EQ(summaries(findings_), std::vector<std::string>{}) << c.file;
+  }
+}
+
+TEST_F(ReadFindingsTest, LoadFailuresCarryWhereTheyHappened) {
+  // A fault in the file: where the configuration manager found it.
+  const std::string broken = dir_.write("broken.xml", xml("  <a>\n    <b>1</a>\n"));
+  {
+    ReaderHandle plain = makeReader();
+    icu::UnicodeString file = icu::UnicodeString::fromUTF8(broken);
+    QSKSequence<NodeClassInfo> records;
+    const QSKResult_22_9 expected = plain->read_ncc(file, records);
+    ASSERT_EQ(expected.paramCount(), 4) << expected.toString(0, 1);
+
+    ReaderHandle reader = collectingReader();
+    read(*reader, Kind::kNcc, broken);
+    ASSERT_EQ(findings_.length(), 1u);
+    const ConfigFinding& fault = findings_[0];
+    EXPECT_TRUE(fault.error);
+    EXPECT_EQ(fault.code, "QSKConfigurationErrors.3");
+    EXPECT_EQ(fault.file, broken);
+    EXPECT_EQ(std::to_string(fault.line), expected.param(1));
+    EXPECT_EQ(std::to_string(fault.column), expected.param(2));
+    EXPECT_EQ(fault.message, expected.param(3));
+    EXPECT_EQ(fault.entry, "");
+  }
+
+  // A file that is nowhere: every place it was looked for.
+  findings_.setLength(0);
+  const std::string first = dir_.makeDir("first");
+  const std::string second = dir_.makeDir("second");
+  appendQSKEnv_22_9("Resource", first);
+  appendQSKEnv_22_9("Resource", second);
+  ReaderHandle reader = collectingReader();
+  const Outcome missing = read(*reader, Kind::kRsm, "nowhere.xml");
+  EXPECT_EQ(missing.status, kFileNotFound);
+  ASSERT_EQ(findings_.length(), 1u);
+  EXPECT_EQ(summary(findings_[0]), "error DfwConfigReaderErrors.102 0:0 ");
+  EXPECT_EQ(findings_[0].file, "nowhere.xml");
+  const std::string looked = findings_[0].message;
+  EXPECT_THAT(looked, HasSubstr("\"nowhere.xml\""));
+  EXPECT_THAT(looked, HasSubstr(": " + std::filesystem::current_path().string() + "/nowhere.xml, " +
+                                first + "/nowhere.xml, " + second + "/nowhere.xml."));
+
+  // An absolute name is looked for where it stands only.
+  findings_.setLength(0);
+  const std::string absolute = dir_.file("absent.xml");
+  read(*reader, Kind::kSdc, absolute);
+  ASSERT_EQ(findings_.length(), 1u);
+  EXPECT_THAT(findings_[0].message, HasSubstr("Looked for at: " + absolute + "."));
+
+  // No file at all is no failure of the readers without a default name.
+  findings_.setLength(0);
+  EXPECT_EQ(read(*reader, Kind::kNcc, "").status, 0);
+  EXPECT_EQ(findings_.length(), 0u);
+}
+
+TEST_F(ReadFindingsTest, NullStopsCollecting) {
+  const std::string path = dir_.write(
+      "NCC.xml", xml("  <node_classes><a><max_processes>1</max_processes></a></node_classes>\n"));
+  ReaderHandle reader = collectingReader();
+  read(*reader, Kind::kNcc, path);
+  ASSERT_EQ(findings_.length(), 1u);
+  narrow<QSKIDfwConfigFindingsInterface>(reader)->collect_findings(nullptr);
+  read(*reader, Kind::kNcc, path);
+  EXPECT_EQ(findings_.length(), 1u);
+}
+
+TEST_F(ReadFindingsTest, CollectingChangesNoRecordResultOrTrace) {
+  inFreshProcess([this] {
+    // Every trace category the readers write under, with the host-specific
+    // elements left out.
+    ::setenv("DEBUG_REMOTEBRIDGE", "cr:rr:dr:sr:nr:tr:qa:Nf:Np", 1);
+    std::vector<std::pair<Kind, std::string>> files;
+    for (const Mistake& c : mistakes()) {
+      if (!skipped(c.kind))
+        files.emplace_back(c.kind, dir_.write(std::string(c.name) + ".xml", xml(expand(c.body))));
+    }
+    for (const auto& c : kExamples) {
+      if (!skipped(c.kind)) files.emplace_back(c.kind, example(c.file));
+    }
+    std::string problems;
+    for (const auto& [kind, path] : files) {
+      ReaderHandle plain = makeReader();
+      ::testing::internal::CaptureStdout();
+      const Outcome without = read(*plain, kind, path);
+      const std::string plainOutput = ::testing::internal::GetCapturedStdout();
+
+      ReaderHandle collecting = collectingReader();
+      ::testing::internal::CaptureStdout();
+      const Outcome with = read(*collecting, kind, path);
+      const std::string collectingOutput = ::testing::internal::GetCapturedStdout();
+
+      if (with.status != without.status || with.text != without.text ||
+          with.records != without.records || with.file != without.file) {
+        problems += path + ": the outcome differs when collecting\n";
+      }
+      if (collectingOutput != plainOutput) problems += path + ": the output differs\n";
+      if (plainOutput.empty()) problems += path + ": no trace output to compare\n";
+    }
+    return problems;
+  });
+}
+
+}  // namespace
+}  // namespace QSK::Framework::Remoting
