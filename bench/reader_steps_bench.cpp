@@ -41,26 +41,28 @@ std::vector<std::string> entryNames(std::int64_t entries) {
 
 std::string serviceName(std::int64_t i) { return "svc" + std::to_string(i) + "_abcdef"; }
 
-// A fresh tree and table per iteration, filled value by value as the design
-// describes add_variable (range(1) 0), or with each entry placed once for
-// its list (1), as read_rsm does. Building includes freeing the tree.
+// A fresh tree and table per iteration, filled value by value (range(1) 0),
+// or with each entry placed once for its list (1), as read_rsm does.
+// Building includes releasing the tree and merging the table.
 void BM_RsmTreeInsert(benchmark::State& state) {
   const std::int64_t values = state.range(0);
   const std::vector<std::string> names = entryNames(values / kValuesPerEntry);
   for (auto _ : state) {
-    RSMGroup root;
-    root.name = kRsmRootGroupName;
+    RSMTree tree;
     RSMServiceTable table;
-    std::int64_t next = 0;
-    for (const std::string& name : names) {
-      if (state.range(1) == 0) {
-        for (std::int64_t i = 0; i < kValuesPerEntry; ++i) {
-          add_entry_value(root, name, serviceName(next++), table);
-        }
-      } else {
-        const RSMEntryPlace place = place_entry(root, name);
-        for (std::int64_t i = 0; i < kValuesPerEntry; ++i) {
-          add_placed_value(place, serviceName(next++), table);
+    {
+      RSMServiceTable::Update update(table);
+      std::int64_t next = 0;
+      for (const std::string& name : names) {
+        if (state.range(1) == 0) {
+          for (std::int64_t i = 0; i < kValuesPerEntry; ++i) {
+            tree.add_entry_value(name, serviceName(next++), update);
+          }
+        } else {
+          RSMEntry& entry = tree.place_entry(name);
+          for (std::int64_t i = 0; i < kValuesPerEntry; ++i) {
+            tree.add_value(entry, serviceName(next++), update);
+          }
         }
       }
     }
@@ -80,15 +82,17 @@ void BM_RsmServiceTable(benchmark::State& state) {
   const std::int64_t values = state.range(0);
   std::vector<std::string> services;
   for (std::int64_t i = 0; i < values; ++i) services.push_back(serviceName(i));
-  ServiceAttributes attributes;
-  attributes.kernel = "remote";
-  attributes.family = "fam1";
+  const auto fill = [&services](RSMServiceTable& table) {
+    RSMServiceTable::Update update(table);
+    const std::uint32_t placement = update.placement("remote", "fam1", "");
+    for (const std::string& service : services) update.set(service, placement);
+  };
   RSMServiceTable kept;
-  for (const std::string& service : services) kept.insert_or_assign(service, attributes);
+  fill(kept);
   for (auto _ : state) {
     RSMServiceTable fresh;
     RSMServiceTable& table = state.range(1) == 0 ? fresh : kept;
-    for (const std::string& service : services) table.insert_or_assign(service, attributes);
+    fill(table);
     benchmark::DoNotOptimize(table.size());
   }
   state.SetItemsProcessed(state.iterations() * values);

@@ -4,9 +4,10 @@
 // the "rr" and "UT" lines on).
 //
 // Beyond not crashing: every group is registered under its own name with
-// its parent as parent, every service table entry comes from a "services"
-// value, and the check counts what it lists, only errors 105 and 106, each
-// naming the file first.
+// its parent as parent and was made by an entry whose name leads through it,
+// the service table holds exactly the "services" values, and the check
+// reports only errors 105 (for groups directly under "RSM") and 106, each
+// with the entry that made its group.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -15,15 +16,15 @@
 
 #include "framework/remoting/dfw/config/rsm_group.h"
 #include "fuzz/fuzz_support.h"
-#include "qsk/message_tables.h"
 #include "qsk/string_utility.h"
 
 namespace {
 
 using QSK::Framework::Remoting::RSMGroup;
 using QSK::Framework::Remoting::RSMServiceTable;
-
-constexpr const char* kFileName = "/fuzz/RSM.xml";
+using QSK::Framework::Remoting::RSMStructureFinding;
+using QSK::Framework::Remoting::RSMTree;
+using QSK::Framework::Remoting::RSMVariable;
 
 // Walks the tree without recursion (entry names may nest deeply).
 void check_tree(const RSMGroup& root) {
@@ -34,32 +35,33 @@ void check_tree(const RSMGroup& root) {
     for (const auto& [name, child] : group->children) {
       QSK_FUZZ_CHECK(child->name == name, "group " << child->name << " registered as " << name);
       QSK_FUZZ_CHECK(child->parent == group, "group " << name << " has a foreign parent");
-      pending.push_back(child.get());
+      // The entry that made a group names it: its path is a prefix of the
+      // entry name, up to a ".".
+      const std::string path = QSK::Framework::Remoting::group_path(*child);
+      QSK_FUZZ_CHECK(child->first_entry.starts_with(path) &&
+                         child->first_entry.size() > path.size() &&
+                         child->first_entry[path.size()] == '.',
+                     "group " << path << " made by entry " << child->first_entry);
+      pending.push_back(child);
     }
-    for (const auto& variable : group->variables) {
-      QSK_FUZZ_CHECK(variable->group == group && variable->name == "services",
-                     "variable " << variable->full_name << " kept in group " << group->name);
+    for (const RSMVariable& variable : group->variables) {
+      QSK_FUZZ_CHECK(&variable.group() == group && variable.name() == "services",
+                     "variable " << variable.full_name() << " kept in group " << group->name);
     }
   }
 }
 
 void check_structure(const RSMGroup& rsm) {
-  std::int32_t error_count = 0;
-  std::vector<QSKResult_22_9> errors;
-  const QSK::Framework::Remoting::ResultFacility make_result =
-      [](std::int32_t code, const std::string& file, const std::string& text2,
-         const std::string& text3, const std::string& text4) {
-        QSK_FUZZ_CHECK(code == 105 || code == 106, "error code " << code);
-        QSK_FUZZ_CHECK(file == kFileName, "the error names " << file);
-        QSK_FUZZ_CHECK(text4.empty(), "a fourth text " << text4);
-        QSK_FUZZ_CHECK(code == 106 || text3.empty(), "error 105 with a third text " << text3);
-        QSKResult_22_9 result(code, QSK::Messages::kNoTable, code);
-        for (const std::string* text : {&file, &text2, &text3}) result.addParam(*text);
-        return result;
-      };
-  QSK::Framework::Remoting::validate_group(rsm, make_result, kFileName, error_count, errors);
-  QSK_FUZZ_CHECK(error_count == static_cast<std::int32_t>(errors.size()),
-                 error_count << " errors counted, " << errors.size() << " listed");
+  QSK::Framework::Remoting::check_structure(rsm, [&rsm](const RSMStructureFinding& finding) {
+    QSK_FUZZ_CHECK(finding.code == 105 || finding.code == 106, "error code " << finding.code);
+    QSK_FUZZ_CHECK(finding.code == 106 || finding.second_text.empty(),
+                   "error 105 with a second text " << finding.second_text);
+    QSK_FUZZ_CHECK(finding.code == 106 || finding.group->parent == &rsm,
+                   "error 105 for " << finding.path << ", not a group under RSM");
+    QSK_FUZZ_CHECK(finding.path.starts_with("RSM"), "a finding outside RSM: " << finding.path);
+    QSK_FUZZ_CHECK(finding.entry_name == finding.group->first_entry,
+                   "finding " << finding.path << " names entry " << finding.entry_name);
+  });
 }
 
 }  // namespace
@@ -72,29 +74,34 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto& strings = QSK::StringUtility::baseStringUtilityInstance_22_9();
-  RSMGroup root;
-  root.name = QSK::Framework::Remoting::kRsmRootGroupName;
+  RSMTree tree;
   RSMServiceTable table;
   std::set<std::string> services;
-  for (const QSK::Fuzzing::NameValue& line :
-       QSK::Fuzzing::name_value_lines(QSK::Fuzzing::as_text(data, size))) {
-    std::string value(line.value);
-    strings.strip(value);
-    const std::string name(line.name);
-    if (name == "services" || name.ends_with(".services")) services.insert(value);
-    QSK::Framework::Remoting::add_entry_value(root, name, value, table);
+  {
+    RSMServiceTable::Update update(table);
+    for (const QSK::Fuzzing::NameValue& line :
+         QSK::Fuzzing::name_value_lines(QSK::Fuzzing::as_text(data, size))) {
+      std::string value(line.value);
+      strings.strip(value);
+      const std::string name(line.name);
+      if (name == "services" || name.ends_with(".services")) services.insert(value);
+      tree.add_entry_value(name, value, update);
+    }
   }
-  check_tree(root);
-  for (const auto& [service, attributes] : table) {
-    QSK_FUZZ_CHECK(services.count(service) == 1, "table entry " << service << " from nowhere");
+  check_tree(tree.root());
+  for (const RSMServiceTable::Entry& entry : table) {
+    QSK_FUZZ_CHECK(services.count(entry.name) == 1,
+                   "table entry " << entry.name << " from nowhere");
   }
-  if (const RSMGroup* rsm = QSK::Framework::Remoting::find_child_group(root, "RSM")) {
+  QSK_FUZZ_CHECK(table.size() == services.size(),
+                 table.size() << " table entries for " << services.size() << " services");
+  if (const RSMGroup* rsm = QSK::Framework::Remoting::find_child_group(tree.root(), "RSM")) {
     check_structure(*rsm);
   }
 
-  QSK::Framework::Remoting::dump_group(root, 0);
-  for (const auto& [service, attributes] : table) {
-    QSK::Framework::Remoting::print_service(service, attributes);
+  QSK::Framework::Remoting::dump_group(tree.root(), 0);
+  for (const RSMServiceTable::Entry& entry : table) {
+    QSK::Framework::Remoting::print_service(entry.name, table.attributes(entry));
   }
   return 0;
 }

@@ -132,9 +132,18 @@ class DfwConfigReader : public generated::DfwConfigReaderBase {
   // (when one is held); always empties config_name.
   void release_configuration();
 
-  // RSM (rsm_reader.cpp).
-  QSKResult_22_9 add_variable(const std::string& name, const std::string& value,
-                              RSMServiceTable& table);
+  // RSM (rsm_reader.cpp), the steps of read_rsm after a successful load.
+  // Builds a new tree in place of the last one from every value of every
+  // entry, and sets their service table entries (kept even when an
+  // exception leaves the walk half-way).
+  void build_rsm_tree(QSKIConfigurationInterface& configuration,
+                      const QSKSequence<icu::UnicodeString>& names);
+  // Appends one record per service table entry that passes the wildcard
+  // test, in name order; reports each refused pattern.
+  void append_rsm_services(QSKSequence<RSMService>& records);
+  // Error 107 without a group "RSM", 108 when the structural check found
+  // errors (listed under "rr"), else success.
+  QSKResult_22_9 check_rsm_structure(const std::string& file_text, bool dumps);
   void print_rsm();
   // NCC (ncc_reader.cpp). Fills every field of `record`: the name, the
   // limit, zero counts and the default description.
@@ -156,7 +165,7 @@ class DfwConfigReader : public generated::DfwConfigReaderBase {
   std::string remoting_file_text;
   std::uint32_t message_table_id = 0xFFFFFFFFu;
   QSKSmartPointer<QSKIConfigurationManagerInterface> config_manager;
-  std::unique_ptr<RSMGroup> rsm_root_group;
+  std::unique_ptr<RSMTree> rsm_tree;  // the tree of the last read
   RSMServiceTable rsm_service_table;
   ReadFindings findings;
 };

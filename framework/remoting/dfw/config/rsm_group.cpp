@@ -1,144 +1,203 @@
 #include "framework/remoting/dfw/config/rsm_group.h"
 
 #include <array>
+#include <cstring>
 #include <utility>
 
 #include "framework/remoting/dfw/common/dfw_util.h"
 #include "framework/remoting/dfw/common/trace.h"
 #include "framework/remoting/dfw/config/dfwconfigreader_errors.h"
-#include "qsk/string_utility.h"
 
 namespace QSK::Framework::Remoting {
 
 namespace {
 
-const std::string kServices = "services";
-const std::string kNodeClassName = "node_class_name";
-const std::string kFamilies = "families";
-const std::string kNodeClasses = "node_classes";
-const std::string kRsm = "RSM";
-const std::string kEmptyName = "<empty>";
+constexpr std::string_view kServices = "services";
+constexpr std::string_view kNodeClassName = "node_class_name";
+constexpr std::string_view kFamilies = "families";
+constexpr std::string_view kNodeClasses = "node_classes";
+constexpr std::string_view kRsm = "RSM";
+constexpr std::string_view kEmptyName = "<empty>";
+// The first block of a tree's arena; later blocks grow geometrically.
+constexpr std::size_t kFirstArenaBlock = 16 * 1024;
 
 // A missing group reads as one with an empty name, which matches no rule.
-const std::string& name_of(const RSMGroup* group) {
-  static const std::string empty;
-  return group == nullptr ? empty : group->name;
+std::string_view name_of(const RSMGroup* group) {
+  return group == nullptr ? std::string_view() : group->name;
 }
 
 const RSMGroup* parent_of(const RSMGroup* group) {
   return group == nullptr ? nullptr : group->parent;
 }
 
-// The group that `components` (from `first` on) lead to below `group`,
-// made where missing.
-RSMGroup& group_along(RSMGroup& group, const QSKSequence<std::string>& components,
-                      std::size_t first) {
-  RSMGroup* target = &group;
-  for (std::size_t i = first; i < components.length(); ++i) {
-    const auto found = target->children.find(components[i]);
-    target = found != target->children.end() ? found->second.get()
-                                             : &add_child_group(*target, components[i]);
-  }
-  return *target;
-}
-
-void validate_children(const RSMGroup& group, const ResultFacility& make_result,
-                       const std::string& file_name, std::int32_t& error_count,
-                       std::vector<QSKResult_22_9>& errors) {
-  for (const auto& [name, child] : group.children) {
-    validate_group(*child, make_result, file_name, error_count, errors);
-  }
-}
-
-void add_error(const ResultFacility& make_result, std::int32_t code, const std::string& file_name,
-               const std::string& text2, const std::string& text3, std::int32_t& error_count,
-               std::vector<QSKResult_22_9>& errors) {
-  errors.push_back(make_result(code, file_name, text2, text3, std::string()));
-  ++error_count;
-}
-
-}  // namespace
-
-void add_entry_value(RSMGroup& root, const std::string& entry_name, const std::string& value,
-                     RSMServiceTable& table) {
-  add_placed_value(place_entry(root, entry_name), value, table);
-}
-
-RSMEntryPlace place_entry(RSMGroup& root, const std::string& entry_name) {
-  QSKSequence<std::string> components =
-      QSK::StringUtility::baseStringUtilityInstance_22_9().split(entry_name, ".", -1, false);
-  RSMEntryPlace place;
-  place.full_name = entry_name;
-  // An empty entry name splits into nothing: an unnamed variable of the root.
-  if (!components.empty()) {
-    const std::size_t last = components.length() - 1;
-    place.name = std::move(components.mutableAt(last));
-    components.setLength(last);
-  }
-  place.group = &group_along(root, components, 0);
-  return place;
-}
-
-void add_placed_value(const RSMEntryPlace& place, std::string value, RSMServiceTable& table) {
-  auto variable = std::make_unique<RSMVariable>();
-  variable->full_name = place.full_name;
-  variable->name = place.name;
-  variable->value = std::move(value);
-  attach_variable(*place.group, std::move(variable), table);
-}
-
-void insert_variable(RSMGroup& group, const QSKSequence<std::string>& components, std::size_t first,
-                     std::unique_ptr<RSMVariable> variable, RSMServiceTable& table) {
-  attach_variable(group_along(group, components, first), std::move(variable), table);
-}
-
-RSMGroup& add_child_group(RSMGroup& group, const std::string& name) {
-  auto [slot, inserted] = group.children.try_emplace(name);
-  if (inserted) {
-    slot->second = std::make_unique<RSMGroup>();
-    slot->second->parent = &group;
-    slot->second->name = name;
-  }
-  return *slot->second;
-}
-
-void attach_variable(RSMGroup& group, std::unique_ptr<RSMVariable> variable,
-                     RSMServiceTable& table) {
-  variable->group = &group;
-  if (!resolve_service_attributes(*variable)) return;
-  table.insert_or_assign(variable->value, variable->attributes);
-  group.variables.push_back(std::move(variable));
-}
-
-bool resolve_service_attributes(RSMVariable& variable) {
-  RSMGroup& group = *variable.group;
-  const std::string& parent = name_of(group.parent);
-  const std::string& grandparent = name_of(parent_of(group.parent));
-  const bool is_services = variable.name == kServices;
-
+// The placement rules for one value of an entry named `name` in `group`.
+void apply_placement_rules(RSMGroup& group, std::string_view name, std::string_view value) {
+  const std::string_view parent = name_of(group.parent);
+  const std::string_view grandparent = name_of(parent_of(group.parent));
   if (parent == kRsm) group.execType = group.name;
   if (parent == kFamilies) {
-    if (is_services) {
+    if (name == kServices) {
       group.family = group.name;
       group.execType = grandparent;
-    } else if (variable.name == kNodeClassName) {
-      group.nodeClass = variable.value;
+    } else if (name == kNodeClassName) {
+      group.nodeClass = value;
     }
   }
   if (parent == kNodeClasses) {
     group.execType = grandparent;
     group.nodeClass = group.name;
   }
-  if (!is_services) return false;
-  variable.attributes.kernel = group.execType;
-  variable.attributes.family = group.family;
-  variable.attributes.nodeClass = group.nodeClass;
-  return true;
 }
 
-const RSMGroup* find_child_group(const RSMGroup& group, const std::string& name) {
+// printf's "%.*s" for a view: its width and a pointer that is never null.
+int width(std::string_view text) { return static_cast<int>(text.size()); }
+const char* chars(std::string_view text) { return text.empty() ? "" : text.data(); }
+
+class StructureCheck {
+ public:
+  explicit StructureCheck(const RSMStructureSink& sink) : sink_(sink) {}
+
+  void check(const RSMGroup& group) {
+    const RSMGroup* parent = group.parent;
+    const std::string_view parent_name = parent != nullptr ? parent->name : kEmptyName;
+    if (group.name == kRsm) {
+      for (const auto& [name, child] : group.children) {
+        if (is_execution_type(name)) {
+          check(*child);
+        } else {
+          report(kNotExecutionType, *child, name, {});
+        }
+      }
+    } else if (is_execution_type(group.name)) {
+      if (parent != nullptr && parent->name == kRsm) {
+        check_children(group);
+      } else {
+        report(kMisplacedGroup, group, group.name, parent_name);
+      }
+    } else if (group.name == kFamilies || group.name == kNodeClasses) {
+      if (parent != nullptr && is_execution_type(parent->name)) {
+        check_children(group);
+      } else {
+        report(kMisplacedGroup, group, group.name, parent_name);
+      }
+    } else if (group.name == kServices) {
+      if (parent == nullptr) {
+        report(kMisplacedGroup, group, group.name, kEmptyName);
+        return;
+      }
+      const std::string_view grandparent = name_of(parent->parent);
+      if (is_execution_type(parent->name) || grandparent == kFamilies ||
+          grandparent == kNodeClasses) {
+        check_children(group);
+      } else {
+        report(kMisplacedGroup, group, parent->name, grandparent);
+      }
+    }
+  }
+
+ private:
+  void check_children(const RSMGroup& group) {
+    for (const auto& [name, child] : group.children) check(*child);
+  }
+
+  void report(std::int32_t code, const RSMGroup& group, std::string_view first,
+              std::string_view second) {
+    RSMStructureFinding finding;
+    finding.code = code;
+    finding.group = &group;
+    finding.first_text = first;
+    finding.second_text = second;
+    finding.path = group_path(group);
+    finding.entry_name = group.first_entry;
+    sink_(finding);
+  }
+
+  const RSMStructureSink& sink_;
+};
+
+}  // namespace
+
+ServiceAttributes RSMVariable::attributes() const {
+  ServiceAttributes attributes;
+  attributes.kernel = entry->kernel;
+  attributes.family = entry->family;
+  attributes.nodeClass = entry->nodeClass;
+  return attributes;
+}
+
+RSMTree::RSMTree(std::string_view root_name) : arena_(kFirstArenaBlock) {
+  std::pmr::polymorphic_allocator<> allocator(&arena_);
+  root_ = allocator.new_object<RSMGroup>(nullptr, keep(root_name), std::string_view(), &arena_);
+}
+
+std::string_view RSMTree::keep(std::string_view text) {
+  if (text.empty()) return {};
+  char* copy = static_cast<char*>(arena_.allocate(text.size(), 1));
+  std::memcpy(copy, text.data(), text.size());
+  return {copy, text.size()};
+}
+
+RSMGroup& RSMTree::child_along(RSMGroup& group, std::string_view name,
+                               std::string_view entry_name) {
   const auto found = group.children.find(name);
-  return found == group.children.end() ? nullptr : found->second.get();
+  if (found != group.children.end()) return *found->second;
+  std::pmr::polymorphic_allocator<> allocator(&arena_);
+  RSMGroup* child = allocator.new_object<RSMGroup>(&group, keep(name), entry_name, &arena_);
+  group.children.emplace(child->name, child);
+  return *child;
+}
+
+RSMEntry& RSMTree::place_entry(std::string_view entry_name) {
+  std::pmr::polymorphic_allocator<> allocator(&arena_);
+  RSMEntry& entry = *allocator.new_object<RSMEntry>();
+  entry.full_name = keep(entry_name);
+  // The components between the dots, each a group but the last, which names
+  // the variable; an empty name has no component at all.
+  RSMGroup* group = root_;
+  const std::string_view full = entry.full_name;
+  std::size_t start = 0;
+  for (std::size_t dot = full.find('.'); dot != std::string_view::npos;
+       start = dot + 1, dot = full.find('.', start)) {
+    group = &child_along(*group, full.substr(start, dot - start), full);
+  }
+  entry.group = group;
+  entry.name = full.substr(std::min(start, full.size()));
+  return entry;
+}
+
+void RSMTree::add_value(RSMEntry& entry, std::string_view value, RSMServiceTable::Update& table) {
+  if (entry.name != kServices) {
+    // Only node_class_name keeps its value, in the group.
+    apply_placement_rules(*entry.group, entry.name,
+                          entry.name == kNodeClassName ? keep(value) : std::string_view());
+    return;
+  }
+  if (!entry.placed) {
+    // The rules look only at names for "services", so they set the same
+    // attributes for every value of the entry.
+    apply_placement_rules(*entry.group, entry.name, {});
+    entry.kernel = entry.group->execType;
+    entry.family = entry.group->family;
+    entry.nodeClass = entry.group->nodeClass;
+    entry.table_placement = table.placement(entry.kernel, entry.family, entry.nodeClass);
+    entry.placed = true;
+  }
+  std::pmr::polymorphic_allocator<> allocator(&arena_);
+  RSMVariable& variable = *allocator.new_object<RSMVariable>();
+  variable.entry = &entry;
+  variable.value = keep(value);
+  table.set(variable.value, entry.table_placement);
+  entry.group->variables.push_back(variable);
+}
+
+void RSMTree::add_entry_value(std::string_view entry_name, std::string_view value,
+                              RSMServiceTable::Update& table) {
+  add_value(place_entry(entry_name), value, table);
+}
+
+const RSMGroup* find_child_group(const RSMGroup& group, std::string_view name) {
+  const auto found = group.children.find(name);
+  return found == group.children.end() ? nullptr : found->second;
 }
 
 bool is_execution_type(std::string_view text) {
@@ -150,61 +209,33 @@ bool is_execution_type(std::string_view text) {
   return false;
 }
 
-void validate_group(const RSMGroup& group, const ResultFacility& make_result,
-                    const std::string& file_name, std::int32_t& error_count,
-                    std::vector<QSKResult_22_9>& errors) {
-  const RSMGroup* parent = group.parent;
-  if (group.name == kRsm) {
-    for (const auto& [name, child] : group.children) {
-      if (is_execution_type(name)) {
-        validate_group(*child, make_result, file_name, error_count, errors);
-      } else {
-        add_error(make_result, kNotExecutionType, file_name, name, {}, error_count, errors);
-      }
-    }
-  } else if (is_execution_type(group.name)) {
-    if (parent != nullptr && parent->name == kRsm) {
-      validate_children(group, make_result, file_name, error_count, errors);
-    } else {
-      add_error(make_result, kMisplacedGroup, file_name, group.name,
-                parent != nullptr ? parent->name : kEmptyName, error_count, errors);
-    }
-  } else if (group.name == kFamilies || group.name == kNodeClasses) {
-    if (parent != nullptr && is_execution_type(parent->name)) {
-      validate_children(group, make_result, file_name, error_count, errors);
-    } else {
-      add_error(make_result, kMisplacedGroup, file_name, group.name,
-                parent != nullptr ? parent->name : kEmptyName, error_count, errors);
-    }
-  } else if (group.name == kServices) {
-    if (parent == nullptr) {
-      add_error(make_result, kMisplacedGroup, file_name, group.name, kEmptyName, error_count,
-                errors);
-      return;
-    }
-    const std::string& grandparent = name_of(parent->parent);
-    if (is_execution_type(parent->name) || grandparent == kFamilies ||
-        grandparent == kNodeClasses) {
-      validate_children(group, make_result, file_name, error_count, errors);
-    } else {
-      add_error(make_result, kMisplacedGroup, file_name, parent->name, grandparent, error_count,
-                errors);
-    }
+bool has_wildcard(std::string_view text) {
+  // A plain loop: find_first_of searches its set once per character.
+  for (const char c : text) {
+    if (c == '*' || c == '?') return true;
   }
+  return false;
 }
 
-RSMGroup::~RSMGroup() {
-  std::vector<std::unique_ptr<RSMGroup>> pending;
-  const auto takeChildren = [&pending](RSMGroup& group) {
-    for (auto& [name, child] : group.children) pending.push_back(std::move(child));
-    group.children.clear();
-  };
-  takeChildren(*this);
-  while (!pending.empty()) {
-    std::unique_ptr<RSMGroup> group = std::move(pending.back());
-    pending.pop_back();
-    takeChildren(*group);
+std::string group_path(const RSMGroup& group) {
+  if (group.parent == nullptr) return std::string(group.name);
+  std::vector<const RSMGroup*> chain;
+  std::size_t length = 0;
+  for (const RSMGroup* at = &group; at->parent != nullptr; at = at->parent) {
+    chain.push_back(at);
+    length += at->name.size() + 1;
   }
+  std::string path;
+  path.reserve(length);
+  for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+    if (at != chain.rbegin()) path += '.';
+    path += (*at)->name;
+  }
+  return path;
+}
+
+void check_structure(const RSMGroup& group, const RSMStructureSink& sink) {
+  StructureCheck(sink).check(group);
 }
 
 // Depth-first with an explicit stack, for trees deeper than the call stack.
@@ -212,13 +243,15 @@ void dump_group(const RSMGroup& group, int level) {
   struct Open {
     const RSMGroup* group;
     int level;
-    std::map<std::string, std::unique_ptr<RSMGroup>>::const_iterator next_child;
+    RSMChildMap::const_iterator next_child;
   };
   std::vector<Open> open;
   const auto enter = [&open](const RSMGroup& entered, int at) {
     print_indent(at);
-    trace_printf("group[%s](et[%s], fa[%s], nc[%s])\n", entered.name.c_str(),
-                 entered.execType.c_str(), entered.family.c_str(), entered.nodeClass.c_str());
+    trace_printf("group[%.*s](et[%.*s], fa[%.*s], nc[%.*s])\n", width(entered.name),
+                 chars(entered.name), width(entered.execType), chars(entered.execType),
+                 width(entered.family), chars(entered.family), width(entered.nodeClass),
+                 chars(entered.nodeClass));
     print_indent(at);
     trace_printf("{\n");
     open.push_back({&entered, at, entered.children.begin()});
@@ -233,7 +266,9 @@ void dump_group(const RSMGroup& group, int level) {
       enter(child, child_level);
       continue;
     }
-    for (const auto& variable : top.group->variables) dump_variable(*variable, top.level + 1);
+    for (const RSMVariable& variable : top.group->variables) {
+      dump_variable(variable, top.level + 1);
+    }
     print_indent(top.level);
     trace_printf("}\n");
     open.pop_back();
@@ -241,30 +276,25 @@ void dump_group(const RSMGroup& group, int level) {
 }
 
 void dump_variable(const RSMVariable& variable, int level) {
+  const std::string_view group = variable.group().name;
   print_indent(level);
-  trace_printf("parent[%s], full_name[%s], RSMVariable[%s]=", name_of(variable.group).c_str(),
-               variable.full_name.c_str(), variable.name.c_str());
-  trace_printf("Value[%s]\n", variable.value.c_str());
+  trace_printf("parent[%.*s], full_name[%.*s], RSMVariable[%.*s]=", width(group), chars(group),
+               width(variable.full_name()), chars(variable.full_name()), width(variable.name()),
+               chars(variable.name()));
+  trace_printf("Value[%.*s]\n", width(variable.value), chars(variable.value));
   print_indent(level);
-  trace_printf("...[%s]\n", service_attribute_to_string(variable.attributes).c_str());
+  trace_printf("...[%s]\n", service_attribute_to_string(variable.attributes()).c_str());
 }
 
-void print_service(const std::string& name, const ServiceAttributes& attributes) {
+void print_service(std::string_view name, const ServiceAttributes& attributes) {
   trace_printf(
-      "service_name [%s] {\n\tarch = '%s'\n\tosType = '%s'\n\tnumCPUs = '%s'\n"
+      "service_name [%.*s] {\n\tarch = '%s'\n\tosType = '%s'\n\tnumCPUs = '%s'\n"
       "\tmemSize = '%s'\n\tmemAvail = '%s'\n\tload = '%s'\n\tkernel = '%s'\n"
       "\tfamily = '%s'\n\tnodeClass = '%s'\n}\n",
-      name.c_str(), attributes.arch.c_str(), attributes.osType.c_str(), attributes.numCPUs.c_str(),
-      attributes.memSize.c_str(), attributes.memAvail.c_str(), attributes.load.c_str(),
-      attributes.kernel.c_str(), attributes.family.c_str(), attributes.nodeClass.c_str());
-}
-
-bool has_wildcard(std::string_view text) {
-  // A plain loop: find_first_of searches its set once per character.
-  for (const char c : text) {
-    if (c == '*' || c == '?') return true;
-  }
-  return false;
+      width(name), chars(name), attributes.arch.c_str(), attributes.osType.c_str(),
+      attributes.numCPUs.c_str(), attributes.memSize.c_str(), attributes.memAvail.c_str(),
+      attributes.load.c_str(), attributes.kernel.c_str(), attributes.family.c_str(),
+      attributes.nodeClass.c_str());
 }
 
 void print_indent(int level) {

@@ -3,122 +3,192 @@
 // check and the dumps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "framework/remoting/dfw/config/rsm_service_table.h"
 #include "framework/remoting/dfw/generated/dfwconfigreader_types.h"
-#include "qsk/result.h"
-#include "qsk/sequence.h"
 
 namespace QSK::Framework::Remoting {
 
-struct RSMVariable;
+struct RSMGroup;
 
 // The name of the root group that read_rsm makes.
-inline constexpr const char* kRsmRootGroupName = "_root_";
+inline constexpr std::string_view kRsmRootGroupName = "_root_";
 
-// One node of the tree. A group owns its children and its variables; the
-// reader object owns the root. Not thread-safe.
+// One entry of the file as placed in the tree; the values of a list entry
+// share it. Lives in the tree's arena, like every text it refers to.
+struct RSMEntry {
+  RSMGroup* group = nullptr;   // the group that the entry's name leads to
+  std::string_view full_name;  // the whole entry name
+  std::string_view name;       // its last component
+  // For a "services" entry: the group's execution type, family and node
+  // class when its first value arrived (every value of one entry gets the
+  // same), and their place in the service table.
+  bool placed = false;
+  std::string_view kernel;
+  std::string_view family;
+  std::string_view nodeClass;
+  std::uint32_t table_placement = 0;
+};
+
+// One value of a "services" entry, kept in its group.
+struct RSMVariable {
+  const RSMEntry* entry = nullptr;
+  std::string_view value;
+  RSMVariable* next = nullptr;  // the group's next variable in order of arrival
+
+  const RSMGroup& group() const { return *entry->group; }
+  std::string_view full_name() const { return entry->full_name; }
+  std::string_view name() const { return entry->name; }
+  // All twelve texts; only kernel, family and nodeClass can be non-empty.
+  ServiceAttributes attributes() const;
+};
+
+// The variables of a group in order of arrival.
+class RSMVariableList {
+ public:
+  class iterator {
+   public:
+    explicit iterator(const RSMVariable* at) : at_(at) {}
+    const RSMVariable& operator*() const { return *at_; }
+    const RSMVariable* operator->() const { return at_; }
+    iterator& operator++() {
+      at_ = at_->next;
+      return *this;
+    }
+    friend bool operator==(iterator, iterator) = default;
+
+   private:
+    const RSMVariable* at_;
+  };
+
+  iterator begin() const { return iterator(first_); }
+  iterator end() const { return iterator(nullptr); }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void push_back(RSMVariable& variable) {
+    (first_ == nullptr ? first_ : last_->next) = &variable;
+    last_ = &variable;
+    ++size_;
+  }
+
+ private:
+  RSMVariable* first_ = nullptr;
+  RSMVariable* last_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// Children by name, in plain byte order of the names (a prefix first).
+using RSMChildMap = std::pmr::map<std::string_view, RSMGroup*, std::less<>>;
+
+// One node of the tree. Groups live in their tree's arena and are never
+// destroyed one by one: everything they refer to lives there too, so the
+// tree's release ends them all at once.
 struct RSMGroup {
-  RSMGroup() = default;
+  RSMGroup(RSMGroup* parent, std::string_view name, std::string_view first_entry,
+           std::pmr::memory_resource* arena)
+      : parent(parent), name(name), first_entry(first_entry), children(arena) {}
   RSMGroup(const RSMGroup&) = delete;
   RSMGroup& operator=(const RSMGroup&) = delete;
-  // Destroys the subtree without recursion: an entry name may hold any number
-  // of dots, so a tree may be deeper than the stack.
-  ~RSMGroup();
 
   RSMGroup* parent = nullptr;  // none for the root
-  std::string full_name;       // nothing fills it
-  std::string name;
-  std::string execType;
-  std::string family;
-  std::string nodeClass;
-  std::map<std::string, std::unique_ptr<RSMGroup>> children;  // byte order of names
-  std::vector<std::unique_ptr<RSMVariable>> variables;        // the "services" variables
+  std::string_view full_name;  // nothing fills it
+  std::string_view name;
+  std::string_view execType;
+  std::string_view family;
+  std::string_view nodeClass;
+  // The entry whose name made this group first; empty for the root.
+  std::string_view first_entry;
+  RSMChildMap children;
+  RSMVariableList variables;  // the "services" variables
 };
 
-// One value of one entry.
-struct RSMVariable {
-  RSMGroup* group = nullptr;  // set when attached
-  std::string full_name;
-  std::string name;
-  std::string value;
-  ServiceAttributes attributes;
+// The tree of one read: its groups, entries, variables and their texts, all
+// in one arena, so that releasing a tree is a few frees whatever its size or
+// depth, and no destructor allocates. Not thread-safe.
+class RSMTree {
+ public:
+  // A tree of just the root, named `root_name`.
+  explicit RSMTree(std::string_view root_name = kRsmRootGroupName);
+  RSMTree(const RSMTree&) = delete;
+  RSMTree& operator=(const RSMTree&) = delete;
+
+  RSMGroup& root() { return *root_; }
+  const RSMGroup& root() const { return *root_; }
+
+  // Places the entry `entry_name`: the components before the last name the
+  // groups below the root (made where missing), the last one names the
+  // variable. A name without any "." places its variable at the root; empty
+  // components (a doubled or trailing ".") are groups or variables with an
+  // empty name, and an empty entry name is an unnamed variable of the root.
+  // The entry's values follow with add_value.
+  RSMEntry& place_entry(std::string_view entry_name);
+  // One value of `entry`, trimmed: applies the placement rules to its group;
+  // a "services" value stays in the group and sets its table entry in
+  // `table` (a later value of the same name wins), any other value only has
+  // its effect on the group. Neither case fails beyond memory exhaustion: a
+  // group without a parent or grandparent counts as one with an empty name,
+  // so no placement rule fires for it.
+  void add_value(RSMEntry& entry, std::string_view value, RSMServiceTable::Update& table);
+  // place_entry and add_value for an entry of one value.
+  void add_entry_value(std::string_view entry_name, std::string_view value,
+                       RSMServiceTable::Update& table);
+
+ private:
+  std::string_view keep(std::string_view text);
+  RSMGroup& child_along(RSMGroup& group, std::string_view name, std::string_view entry_name);
+
+  std::pmr::monotonic_buffer_resource arena_;
+  RSMGroup* root_;
 };
 
-// Service name (or name pattern) to its attributes, in byte order of names.
-using RSMServiceTable = std::map<std::string, ServiceAttributes>;
-
-// Builds a result of the reader's message table from a code and up to four
-// texts (the first empty text ends the list).
-using ResultFacility =
-    std::function<QSKResult_22_9(std::int32_t code, const std::string&, const std::string&,
-                                 const std::string&, const std::string&)>;
-
-// Entry placement. None of these fail; they use no framework service beyond
-// the kernel library's text helpers. The caller owns the tree and the table.
-
-// Places one value of the entry `entry_name` in the tree below `root`: the
-// components before the last name the groups (made when missing), the last
-// one names the variable. A name without any "." attaches its variable to
-// `root` itself; empty components (a doubled or trailing ".") are groups or
-// variables with an empty name. Neither case fails: a group without a parent
-// or grandparent counts as one with an empty name, so no placement rule fires
-// for it, and a "services" variable attached to the root enters the table
-// with empty attributes.
-void add_entry_value(RSMGroup& root, const std::string& entry_name, const std::string& value,
-                     RSMServiceTable& table);
-// Where the values of one entry go: the group that its name leads to and
-// the variable name. Found once for all values of a list entry.
-struct RSMEntryPlace {
-  RSMGroup* group = nullptr;
-  std::string full_name;  // the entry name
-  std::string name;       // its last component
-};
-// The first half of add_entry_value: splits `entry_name` and finds its group
-// below `root`, making missing groups.
-RSMEntryPlace place_entry(RSMGroup& root, const std::string& entry_name);
-// The second half of add_entry_value, for one value of a placed entry.
-void add_placed_value(const RSMEntryPlace& place, std::string value, RSMServiceTable& table);
-// Places `variable` below `group` along `components` (from `first` on),
-// making missing groups, and attaches it there.
-void insert_variable(RSMGroup& group, const QSKSequence<std::string>& components, std::size_t first,
-                     std::unique_ptr<RSMVariable> variable, RSMServiceTable& table);
-// Makes the child `name` of `group` and returns it; an existing child of that
-// name is returned unchanged.
-RSMGroup& add_child_group(RSMGroup& group, const std::string& name);
-// Attaches `variable` to `group`: a "services" variable stays and sets its
-// value's table entry (overwriting an earlier one); any other is dropped after
-// its effect on the group.
-void attach_variable(RSMGroup& group, std::unique_ptr<RSMVariable> variable,
-                     RSMServiceTable& table);
-// Applies the placement rules to the variable's group; true for "services",
-// whose attributes then hold the group's execution type, family and node
-// class. REQUIRES: variable.group is set.
-bool resolve_service_attributes(RSMVariable& variable);
 // The child named exactly `name`, or null.
-const RSMGroup* find_child_group(const RSMGroup& group, const std::string& name);
+const RSMGroup* find_child_group(const RSMGroup& group, std::string_view name);
 // True for "local", "localunique", "remote", "remoteunique" and "client".
 bool is_execution_type(std::string_view text);
-// The structural check, called on the group "RSM": appends errors 105 and 106
-// (built by `make_result`) to `errors` in depth-first order and adds their
-// number to `error_count`. Never stops early.
-void validate_group(const RSMGroup& group, const ResultFacility& make_result,
-                    const std::string& file_name, std::int32_t& error_count,
-                    std::vector<QSKResult_22_9>& errors);
+// True when `text` holds "*" or "?".
+bool has_wildcard(std::string_view text);
+// The names of `group` and its ancestors below the root, outermost first,
+// joined with "." ("RSM.local.local"); the root's own name for the root.
+std::string group_path(const RSMGroup& group);
+
+// One misplaced group that the structural check found.
+struct RSMStructureFinding {
+  std::int32_t code = 0;            // 105: not an execution type under "RSM"; 106: misplaced
+  const RSMGroup* group = nullptr;  // the group examined and refused
+  // The texts of the error after the file name: the group's name (105, 106),
+  // then its parent's name or "<empty>" (106); for a refused "services"
+  // group, its parent's and grandparent's names.
+  std::string_view first_text;
+  std::string_view second_text;  // empty for 105
+  std::string path;              // group_path(*group)
+  // The entry whose name first made the group (RSMGroup::first_entry); a
+  // view into the tree, valid while the tree lives.
+  std::string_view entry_name;
+};
+// Receives the findings of check_structure one by one.
+using RSMStructureSink = std::function<void(const RSMStructureFinding&)>;
+
+// The structural check of the tree below `group` (read_rsm calls it on the
+// group "RSM"): hands every finding to `sink` in depth-first name order and
+// never stops early. read_rsm makes its errors 105 and 106 from these
+// findings (texts: the file name, then the finding's texts), and so can any
+// other consumer that needs them with the entries behind them, so both
+// always agree.
+void check_structure(const RSMGroup& group, const RSMStructureSink& sink);
 
 // The dumps, written to standard output without a trace-line prefix.
 // dump_variable also emits the "UT" trace line of service_attribute_to_string.
 void dump_group(const RSMGroup& group, int level);
 void dump_variable(const RSMVariable& variable, int level);
-void print_service(const std::string& name, const ServiceAttributes& attributes);
-// True when `text` holds "*" or "?".
-bool has_wildcard(std::string_view text);
+void print_service(std::string_view name, const ServiceAttributes& attributes);
 // Two blanks per level; nothing for a level of 0 or below.
 void print_indent(int level);
 

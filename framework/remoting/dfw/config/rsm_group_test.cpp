@@ -25,10 +25,12 @@ struct Placement {
   friend bool operator==(const Placement&, const Placement&) = default;
 };
 
-// One finding of the structural check, as handed to the result facility.
+// One finding of the structural check, as handed to the sink.
 struct Finding {
   std::int32_t code;
-  std::string text1, text2, text3, text4;
+  std::string first, second;
+  std::string path;
+  std::string entry;
   friend bool operator==(const Finding&, const Finding&) = default;
 };
 
@@ -36,26 +38,36 @@ std::ostream& operator<<(std::ostream& out, const Placement& p) {
   return out << "{" << p.kernel << "|" << p.family << "|" << p.nodeClass << "}";
 }
 std::ostream& operator<<(std::ostream& out, const Finding& f) {
-  return out << f.code << "(" << f.text1 << "|" << f.text2 << "|" << f.text3 << "|" << f.text4
-             << ")";
+  return out << f.code << "(" << f.first << "|" << f.second << ") at " << f.path << " from "
+             << f.entry;
 }
 
-const std::string kFile = "/etc/RSM.xml";
+// Runs the check on `group` and returns what it reported.
+std::vector<Finding> check(const RSMGroup& group) {
+  std::vector<Finding> findings;
+  check_structure(group, [&findings](const RSMStructureFinding& f) {
+    EXPECT_EQ(f.path, group_path(*f.group));
+    EXPECT_EQ(f.entry_name, f.group->first_entry);
+    findings.push_back({f.code, std::string(f.first_text), std::string(f.second_text), f.path,
+                        std::string(f.entry_name)});
+  });
+  return findings;
+}
 
-// A root as read_rsm makes it, filled from `entries` in order: value by
+// A tree as read_rsm makes it, filled from `entries` in order: value by
 // value, or (`placed`) with each run of values of one name placed once, as
 // read_rsm places a list.
 struct Tree {
   explicit Tree(const std::vector<Entry>& entries, bool placed = false) {
-    root.name = kRsmRootGroupName;
+    RSMServiceTable::Update update(table);
     for (std::size_t i = 0; i < entries.size(); ++i) {
       if (!placed) {
-        add_entry_value(root, entries[i].name, entries[i].value, table);
+        tree.add_entry_value(entries[i].name, entries[i].value, update);
         continue;
       }
-      const RSMEntryPlace place = place_entry(root, entries[i].name);
+      RSMEntry& entry = tree.place_entry(entries[i].name);
       for (;; ++i) {
-        add_placed_value(place, entries[i].value, table);
+        tree.add_value(entry, entries[i].value, update);
         if (i + 1 == entries.size() || entries[i + 1].name != entries[i].name) break;
       }
     }
@@ -63,43 +75,25 @@ struct Tree {
 
   std::map<std::string, Placement> placements() const {
     std::map<std::string, Placement> result;
-    for (const auto& [name, attributes] : table) {
-      result[name] = {attributes.kernel, attributes.family, attributes.nodeClass};
+    for (const RSMServiceTable::Entry& entry : table) {
+      const ServiceAttributes attributes = table.attributes(entry);
+      result[entry.name] = {attributes.kernel, attributes.family, attributes.nodeClass};
       // Placement never sets the other nine attributes.
       ServiceAttributes rest = attributes;
       rest.kernel = rest.family = rest.nodeClass = "";
-      EXPECT_EQ(rest, ServiceAttributes()) << name;
+      EXPECT_EQ(rest, ServiceAttributes()) << entry.name;
     }
     return result;
   }
 
-  // Runs the check on `group` and returns what it reported; the count must
-  // agree with the list.
-  static std::vector<Finding> validate(const RSMGroup& group) {
-    std::vector<Finding> findings;
-    ResultFacility facility = [&findings](std::int32_t code, const std::string& t1,
-                                          const std::string& t2, const std::string& t3,
-                                          const std::string& t4) {
-      findings.push_back({code, t1, t2, t3, t4});
-      return QSKResult_22_9(code, 7, code);
-    };
-    std::int32_t count = 0;
-    std::vector<QSKResult_22_9> errors;
-    validate_group(group, facility, kFile, count, errors);
-    EXPECT_EQ(count, static_cast<std::int32_t>(errors.size()));
-    EXPECT_EQ(errors.size(), findings.size());
-    for (std::size_t i = 0; i < errors.size() && i < findings.size(); ++i) {
-      EXPECT_EQ(errors[i].status(), findings[i].code);
-    }
-    return findings;
-  }
-
   std::vector<Finding> validate() const {
-    const RSMGroup* rsm = find_child_group(root, "RSM");
-    return rsm == nullptr ? std::vector<Finding>() : validate(*rsm);
+    const RSMGroup* rsm = find_child_group(tree.root(), "RSM");
+    return rsm == nullptr ? std::vector<Finding>() : check(*rsm);
   }
 
-  RSMGroup root;
+  const RSMGroup& root() const { return tree.root(); }
+
+  RSMTree tree;
   RSMServiceTable table;
 };
 
@@ -136,33 +130,40 @@ TEST(RsmGroupTest, EntriesGiveTheServiceTableAndTheFindings) {
       {"no execution type under RSM",
        {{"RSM.fast.services", "svcA"}},
        {{"svcA", {"fast", "", ""}}},
-       {{105, kFile, "fast", "", ""}}},
+       {{105, "fast", "", "RSM.fast", "RSM.fast.services"}}},
+      {"the finding names the entry that made the group first",
+       {{"RSM.fast.node_class_name", "big"}, {"RSM.fast.services", "svcA"}},
+       {{"svcA", {"fast", "", ""}}},
+       {{105, "fast", "", "RSM.fast", "RSM.fast.node_class_name"}}},
       {"execution type inside an execution type",
        {{"RSM.local.local.services", "svcL"}},
        {{"svcL", {"", "", ""}}},
-       {{106, kFile, "local", "local", ""}}},
+       {{106, "local", "local", "RSM.local.local", "RSM.local.local.services"}}},
       {"family named like an execution type",
        {{"RSM.local.families.remote.services", "svcR"}},
        {{"svcR", {"local", "remote", ""}}},
-       {{106, kFile, "remote", "families", ""}}},
+       {{106, "remote", "families", "RSM.local.families.remote",
+         "RSM.local.families.remote.services"}}},
       {"families directly under RSM",
        {{"RSM.families.core.services", "svcF"}},
        {{"svcF", {"RSM", "core", ""}}},
-       {{105, kFile, "families", "", ""}}},
+       {{105, "families", "", "RSM.families", "RSM.families.core.services"}}},
       {"family named services",
        {{"RSM.local.families.services.services", "svcS"}},
        {{"svcS", {"local", "services", ""}}},
-       {{106, kFile, "families", "local", ""}}},
+       {{106, "families", "local", "RSM.local.families.services",
+         "RSM.local.families.services.services"}}},
       {"family named node_classes",
        {{"RSM.local.families.node_classes.services", "svcN"}},
        {{"svcN", {"local", "node_classes", ""}}},
-       {{106, kFile, "node_classes", "families", ""}}},
+       {{106, "node_classes", "families", "RSM.local.families.node_classes",
+         "RSM.local.families.node_classes.services"}}},
       {"groups below a services group are checked by their own names only",
        {{"RSM.local.services.web.port", "8080"},
         {"RSM.local.services.local.x", "1"},
         {"RSM.local.services.web.local.y", "2"}},
        {},
-       {{106, kFile, "local", "services", ""}}},
+       {{106, "local", "services", "RSM.local.services.local", "RSM.local.services.local.x"}}},
       {"findings in depth-first name order, none skipped",
        {{"RSM.zeta.services", "s1"},
         {"RSM.client.client.services", "s2"},
@@ -172,10 +173,11 @@ TEST(RsmGroupTest, EntriesGiveTheServiceTableAndTheFindings) {
         {"s2", {"", "", ""}},
         {"s3", {"alpha", "", ""}},
         {"s4", {"remote", "local", ""}}},
-       {{105, kFile, "alpha", "", ""},
-        {106, kFile, "client", "client", ""},
-        {106, kFile, "local", "families", ""},
-        {105, kFile, "zeta", "", ""}}},
+       {{105, "alpha", "", "RSM.alpha", "RSM.alpha.services"},
+        {106, "client", "client", "RSM.client.client", "RSM.client.client.services"},
+        {106, "local", "families", "RSM.remote.families.local",
+         "RSM.remote.families.local.services"},
+        {105, "zeta", "", "RSM.zeta", "RSM.zeta.services"}}},
       {"a name without groups attaches to the root",
        {{"services", "svcRoot"}, {"node_class_name", "big"}},
        {{"svcRoot", {"", "", ""}}},
@@ -183,7 +185,7 @@ TEST(RsmGroupTest, EntriesGiveTheServiceTableAndTheFindings) {
       {"an empty component is a group with an empty name",
        {{"RSM..local.services", "svcE"}},
        {{"svcE", {"", "", ""}}},
-       {{105, kFile, "", "", ""}}},
+       {{105, "", "", "RSM.", "RSM..local.services"}}},
       {"a trailing dot names an unnamed variable", {{"RSM.local.services.", "svcT"}}, {}, {}},
       {"an empty entry name", {{"", "svcX"}, {".", "svcY"}}, {}, {}},
       {"a well-formed tree",
@@ -215,74 +217,108 @@ TEST_P(RsmTreeShapeTest, OnlyServicesVariablesStayAndGroupsFollowTheNames) {
              {"RSM.local.families.core.node_class_name", "big"},
              {"services", "svcRoot"}},
             GetParam());
-  const RSMGroup* rsm = find_child_group(tree.root, "RSM");
+  EXPECT_EQ(tree.root().name, "_root_");
+  EXPECT_EQ(tree.root().parent, nullptr);
+  EXPECT_EQ(tree.root().first_entry, "");
+  const RSMGroup* rsm = find_child_group(tree.root(), "RSM");
   ASSERT_NE(rsm, nullptr);
-  EXPECT_EQ(rsm->parent, &tree.root);
+  EXPECT_EQ(rsm->parent, &tree.root());
+  EXPECT_EQ(rsm->first_entry, "RSM.local.services");
   const RSMGroup* local = find_child_group(*rsm, "local");
   ASSERT_NE(local, nullptr);
   EXPECT_EQ(local->parent, rsm);
   EXPECT_EQ(local->execType, "local");
   ASSERT_EQ(local->variables.size(), 2u);
-  for (std::size_t i = 0; i < 2; ++i) {
-    const RSMVariable& variable = *local->variables[i];
-    EXPECT_EQ(variable.group, local);
-    EXPECT_EQ(variable.full_name, "RSM.local.services");
-    EXPECT_EQ(variable.name, "services");
-    EXPECT_EQ(variable.value, i == 0 ? "svcA" : "svcB");
-    EXPECT_EQ(variable.attributes.kernel, "local");
+  std::vector<std::string> values;
+  for (const RSMVariable& variable : local->variables) {
+    EXPECT_EQ(&variable.group(), local);
+    EXPECT_EQ(variable.full_name(), "RSM.local.services");
+    EXPECT_EQ(variable.name(), "services");
+    ServiceAttributes expected;
+    expected.kernel = "local";
+    EXPECT_EQ(variable.attributes(), expected);
+    values.emplace_back(variable.value);
   }
+  EXPECT_EQ(values, (std::vector<std::string>{"svcA", "svcB"}));
   EXPECT_EQ(find_child_group(*rsm, "loc"), nullptr);
 
-  const RSMGroup* core = find_child_group(*find_child_group(*local, "families"), "core");
+  const RSMGroup* families = find_child_group(*local, "families");
+  ASSERT_NE(families, nullptr);
+  const RSMGroup* core = find_child_group(*families, "core");
   ASSERT_NE(core, nullptr);
   EXPECT_EQ(core->nodeClass, "big");
+  EXPECT_EQ(core->first_entry, "RSM.local.families.core.node_class_name");
+  EXPECT_EQ(group_path(*core), "RSM.local.families.core");
   EXPECT_TRUE(core->variables.empty());
 
-  ASSERT_EQ(tree.root.variables.size(), 1u);
-  EXPECT_EQ(tree.root.variables[0]->value, "svcRoot");
-  EXPECT_EQ(tree.root.execType, "");
+  ASSERT_EQ(tree.root().variables.size(), 1u);
+  EXPECT_EQ(tree.root().variables.begin()->value, "svcRoot");
+  EXPECT_EQ(tree.root().execType, "");
+  EXPECT_EQ(group_path(tree.root()), "_root_");
 }
 
 INSTANTIATE_TEST_SUITE_P(ValueByValueAndPlacedOnce, RsmTreeShapeTest, testing::Bool());
-
-TEST(RsmGroupTest, AddChildGroupKeepsAnExistingChild) {
-  RSMGroup root;
-  RSMGroup& first = add_child_group(root, "RSM");
-  add_child_group(first, "local");
-  RSMGroup& again = add_child_group(root, "RSM");
-  EXPECT_EQ(&again, &first);
-  EXPECT_EQ(again.children.size(), 1u);
-}
 
 TEST(RsmGroupTest, GroupsWithoutParentsAreMisplaced) {
   static const struct {
     const char* name;
     std::vector<Finding> findings;
   } cases[] = {
-      {"local", {{106, kFile, "local", "<empty>", ""}}},
-      {"families", {{106, kFile, "families", "<empty>", ""}}},
-      {"node_classes", {{106, kFile, "node_classes", "<empty>", ""}}},
-      {"services", {{106, kFile, "services", "<empty>", ""}}},
+      {"local", {{106, "local", "<empty>", "local", ""}}},
+      {"families", {{106, "families", "<empty>", "families", ""}}},
+      {"node_classes", {{106, "node_classes", "<empty>", "node_classes", ""}}},
+      {"services", {{106, "services", "<empty>", "services", ""}}},
       {"other", {}},
   };
   for (const auto& c : cases) {
-    RSMGroup group;
-    group.name = c.name;
-    add_child_group(group, "remote");  // not visited
-    EXPECT_EQ(Tree::validate(group), c.findings) << c.name;
+    RSMTree tree(c.name);
+    RSMServiceTable table;
+    RSMServiceTable::Update update(table);
+    tree.add_entry_value("remote.services", "svc", update);  // not visited
+    EXPECT_EQ(check(tree.root()), c.findings) << c.name;
   }
 }
 
 TEST(RsmGroupTest, ServicesGroupUnderAFamilyOrNodeClassIsExamined) {
-  // Placed by hand: the walk from "RSM" never reaches such a group, but the
-  // check accepts it by its grandparent and visits its children.
-  RSMGroup families;
-  families.name = "families";
-  RSMGroup& family = add_child_group(families, "core");
-  RSMGroup& services = add_child_group(family, "services");
-  add_child_group(services, "local");
-  EXPECT_EQ(Tree::validate(services),
-            std::vector<Finding>({{106, kFile, "local", "services", ""}}));
+  // The walk from "RSM" never reaches such a group, but the check accepts it
+  // by its grandparent and visits its children.
+  for (const char* above : {"families", "node_classes"}) {
+    RSMTree tree(above);
+    RSMServiceTable table;
+    RSMServiceTable::Update update(table);
+    tree.add_entry_value("core.services.local.x", "1", update);
+    const RSMGroup& services =
+        *find_child_group(*find_child_group(tree.root(), "core"), "services");
+    EXPECT_EQ(check(services),
+              std::vector<Finding>(
+                  {{106, "local", "services", "core.services.local", "core.services.local.x"}}))
+        << above;
+  }
+}
+
+TEST(RsmGroupTest, ReleasesDeepAndWideTreesWithoutRecursion) {
+  // A name of 200,000 components and a group of 100,000 children, built,
+  // checked and released: nothing on the way recurses along the name.
+  std::string deep = "RSM";
+  for (int i = 0; i < 200000; ++i) deep += ".g";
+  RSMServiceTable table;
+  {
+    RSMTree tree;
+    RSMServiceTable::Update update(table);
+    tree.add_entry_value(deep + ".services", "svcDeep", update);
+    for (int i = 0; i < 100000; ++i) {
+      tree.add_entry_value("RSM.local.families.f" + std::to_string(i) + ".services",
+                           "svc" + std::to_string(i), update);
+    }
+    const RSMGroup* families = find_child_group(
+        *find_child_group(*find_child_group(tree.root(), "RSM"), "local"), "families");
+    ASSERT_NE(families, nullptr);
+    EXPECT_EQ(families->children.size(), 100000u);
+    EXPECT_EQ(check(*find_child_group(tree.root(), "RSM")),
+              std::vector<Finding>({{105, "g", "", "RSM.g", deep + ".services"}}));
+  }
+  EXPECT_EQ(table.size(), 100001u);
+  EXPECT_NE(table.find("svcDeep"), nullptr);
 }
 
 TEST(RsmGroupTest, ExecutionTypesAndWildcards) {
@@ -311,7 +347,7 @@ std::string captured(const std::function<void()>& write) {
 TEST(RsmGroupTest, DumpOfTheTree) {
   Tree single(std::vector<Entry>{{"RSM.local.services", "svcA"}});
   EXPECT_EQ(
-      captured([&] { dump_group(single.root, 0); }),
+      captured([&] { dump_group(single.root(), 0); }),
       "group[_root_](et[], fa[], nc[])\n"
       "{\n"
       "  group[RSM](et[], fa[], nc[])\n"
@@ -330,7 +366,7 @@ TEST(RsmGroupTest, DumpOfTheTree) {
               {"RSM.remote.families.core.node_class_name", "big"},
               {"RSM.remote.families.core.services", "svcC"},
               {"RSM.remote.families.cor.services", "svcD"}});
-  EXPECT_EQ(captured([&] { dump_group(*find_child_group(mixed.root, "RSM"), 1); }),
+  EXPECT_EQ(captured([&] { dump_group(*find_child_group(mixed.root(), "RSM"), 1); }),
             "  group[RSM](et[], fa[], nc[])\n"
             "  {\n"
             "    group[remote](et[remote], fa[], nc[])\n"

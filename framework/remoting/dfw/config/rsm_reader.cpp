@@ -1,7 +1,9 @@
 // read_rsm: the RSM file into the group tree, the service table and the
 // caller's RSMService records.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,12 +29,6 @@ constexpr std::int32_t kRejectionLogLevel = 3;
 
 const QSK::StringUtility::BaseStringUtility& strings() {
   return QSK::StringUtility::baseStringUtilityInstance_22_9();
-}
-
-std::string stripped(const icu::UnicodeString& value) {
-  std::string text = utf8(value);
-  strings().strip(text);
-  return text;
 }
 
 // Reports a refused service name whatever the trace categories: to the
@@ -76,103 +72,114 @@ QSKResult_22_9 DfwConfigReader::read_rsm(icu::UnicodeString& fileName,
   ConfigurationLoad load(*this, fileName, "RSM", "RemotingSMConfigFile");
   if (!load.result().ok()) return load.optional_file_outcome(trace_category::rr, "RSM");
   const std::string file_text = utf8(fileName);
-  QSKIConfigurationInterface& configuration = load.configuration();
 
-  rsm_root_group = std::make_unique<RSMGroup>();
-  rsm_root_group->name = kRsmRootGroupName;
-  QSKSequence<icu::UnicodeString> raw_values;  // reused from entry to entry
-  for (const icu::UnicodeString& entry : load.names()) {
-    const std::string name = utf8(entry);
+  build_rsm_tree(load.configuration(), load.names());
+  load.let_go_of_entries();
+  const bool dumps = trace_enabled(trace_category::rr);
+  if (dumps) dump_group(rsm_tree->root(), 0);
+  append_rsm_services(records);
+  if (dumps) {
+    print_rsm();
+    dump_group(rsm_tree->root(), 0);
+  }
+  return check_rsm_structure(file_text, dumps);
+}
+
+void DfwConfigReader::build_rsm_tree(QSKIConfigurationInterface& configuration,
+                                     const QSKSequence<icu::UnicodeString>& names) {
+  rsm_tree = std::make_unique<RSMTree>();
+  RSMServiceTable::Update table(rsm_service_table);
+  // Reused from entry to entry and value to value.
+  std::string name;
+  std::string value;
+  icu::UnicodeString raw;
+  QSKSequence<icu::UnicodeString> raw_values;
+  const auto stripped = [&value](const icu::UnicodeString& text) -> std::string_view {
+    strings().utf8FromUString(text, value);
+    strings().strip(value);
+    return value;
+  };
+  for (const icu::UnicodeString& entry : names) {
+    strings().utf8FromUString(entry, name);
     std::int32_t type_code = 0;
     bool is_list = false;
     configuration.getEntryInfo(entry, type_code, is_list);
     if (!is_list) {
-      icu::UnicodeString raw;
       configuration.getString(entry, false, raw);
-      const std::string value = stripped(raw);
-      DFW_TRACE(trace_category::rr, name << "=" << value);
-      add_variable(name, value, rsm_service_table);
+      const std::string_view text = stripped(raw);
+      DFW_TRACE(trace_category::rr, name << "=" << text);
+      rsm_tree->add_entry_value(name, text, table);
       continue;
     }
     raw_values.setLength(0);
     configuration.getStringList(entry, false, raw_values);
     if (raw_values.empty()) continue;
-    // What add_variable does for each value, with the name split and its
-    // groups found once for the whole list.
-    const RSMEntryPlace place = place_entry(*rsm_root_group, name);
+    RSMEntry& placed = rsm_tree->place_entry(name);
     for (std::size_t index = 0; index < raw_values.length(); ++index) {
-      std::string value = stripped(raw_values[index]);
-      DFW_TRACE(trace_category::rr, name << "[" << index << "]=" << value);
-      add_placed_value(place, std::move(value), rsm_service_table);
+      const std::string_view text = stripped(raw_values[index]);
+      DFW_TRACE(trace_category::rr, name << "[" << index << "]=" << text);
+      rsm_tree->add_value(placed, text, table);
     }
   }
-  load.let_go_of_entries();
-  raw_values.reset();
-  const bool dumps = trace_enabled(trace_category::rr);
-  if (dumps) dump_group(*rsm_root_group, 0);
+}
 
-  {
-    QSKSmartPointer<QSKIRegExpFactoryInterface> factory = regexp_factory(*serviceAccess());
-    QSKSmartPointer<QSKIRegExpInterface> matcher;
-    factory->createRegExp(icu::UnicodeString("*"), true, true, matcher);
-    records.reserve(records.length() + rsm_service_table.size());
-    for (const auto& [service, attributes] : rsm_service_table) {
-      if (has_wildcard(service)) {
-        if (matcher.get() == nullptr) {
-          report_rejection("pattern " + service + " rejected: no regular-expression matcher");
-          continue;
-        }
-        const QSKResult_22_9 match = matcher->match(strings().ustringFromString(service));
-        if (!match.ok()) {
-          report_rejection(match.toString(0, 1));
-          continue;
-        }
+void DfwConfigReader::append_rsm_services(QSKSequence<RSMService>& records) {
+  QSKSmartPointer<QSKIRegExpFactoryInterface> factory = regexp_factory(*serviceAccess());
+  QSKSmartPointer<QSKIRegExpInterface> matcher;
+  factory->createRegExp(icu::UnicodeString("*"), true, true, matcher);
+  records.reserve(records.length() + rsm_service_table.size());
+  for (const RSMServiceTable::Entry& service : rsm_service_table) {
+    if (has_wildcard(service.name)) {
+      if (matcher.get() == nullptr) {
+        report_rejection("pattern " + service.name + " rejected: no regular-expression matcher");
+        continue;
       }
-      records.emplaceBack(service, attributes);
+      const QSKResult_22_9 match = matcher->match(strings().ustringFromString(service.name));
+      if (!match.ok()) {
+        report_rejection(match.toString(0, 1));
+        continue;
+      }
     }
+    // Built in place: a record is large, and most of it stays empty.
+    RSMService& record = records.emplaceBack();
+    record.serviceName = service.name;
+    const RSMServiceTable::Placement& placement = rsm_service_table.placement(service);
+    record.attributes.kernel = placement.kernel;
+    record.attributes.family = placement.family;
+    record.attributes.nodeClass = placement.nodeClass;
   }
+}
 
-  if (dumps) {
-    print_rsm();
-    dump_group(*rsm_root_group, 0);
-  }
-  const RSMGroup* rsm = find_child_group(*rsm_root_group, "RSM");
+QSKResult_22_9 DfwConfigReader::check_rsm_structure(const std::string& file_text, bool dumps) {
+  const RSMGroup* rsm = find_child_group(rsm_tree->root(), "RSM");
   if (rsm == nullptr) return error(kNoRsmGroup, file_text);
   DFW_TRACE(trace_category::rr, "RSMGroup full name[" << rsm->full_name << "]");
 
-  QSKResult_22_9 result = load.result();
   std::int32_t error_count = 0;
   std::vector<QSKResult_22_9> errors;
-  validate_group(
-      *rsm,
-      [this](std::int32_t code, const std::string& text1, const std::string& text2,
-             const std::string& text3,
-             const std::string& text4) { return error(code, text1, text2, text3, text4); },
-      file_text, error_count, errors);
-  if (error_count > 0) {
-    if (dumps) {
-      trace_printf("==== found %2d errors ===================================\n", error_count);
-      for (const QSKResult_22_9& found : errors) {
-        trace_printf("Error: %s\n", found.toString(0, 1).c_str());
-      }
-      trace_printf("========================================================\n");
+  check_structure(*rsm, [&](const RSMStructureFinding& finding) {
+    errors.push_back(error(finding.code, file_text, std::string(finding.first_text),
+                           std::string(finding.second_text)));
+    ++error_count;
+  });
+  if (error_count == 0) return QSKResult_22_9();
+  if (dumps) {
+    trace_printf("==== found %2d errors ===================================\n", error_count);
+    for (const QSKResult_22_9& found : errors) {
+      trace_printf("Error: %s\n", found.toString(0, 1).c_str());
     }
-    result = error(kRsmErrors, strings().stringFromInt32(error_count, false), file_text);
+    trace_printf("========================================================\n");
   }
-  return result;
-}
-
-QSKResult_22_9 DfwConfigReader::add_variable(const std::string& name, const std::string& value,
-                                             RSMServiceTable& table) {
-  add_entry_value(*rsm_root_group, name, value, table);
-  return QSKResult_22_9();
+  return error(kRsmErrors, strings().stringFromInt32(error_count, false), file_text);
 }
 
 void DfwConfigReader::print_rsm() {
   static constexpr const char* kRule = "=================================================\n";
   DFW_TRACE(trace_category::rr | trace_category::tr, "");
   trace_printf("%s", kRule);
-  for (const auto& [service, attributes] : rsm_service_table) print_service(service, attributes);
+  for (const RSMServiceTable::Entry& service : rsm_service_table) {
+    print_service(service.name, rsm_service_table.attributes(service));
+  }
   trace_printf("%s", kRule);
 }
 

@@ -171,11 +171,11 @@ TEST_F(RsmReaderTest, KeepsTheTreeOfTheLastReadWithoutUnlistedGroups) {
   ReaderHandle reader = makeReader();
   QSKSequence<RSMService> records;
   ASSERT_TRUE(read(reader, path, records).ok());
-  const auto& root = DfwConfigReaderTestAccess::rsm_root_group(object(reader));
-  ASSERT_NE(root, nullptr);
-  EXPECT_EQ(root->name, "_root_");
-  EXPECT_EQ(root->parent, nullptr);
-  const RSMGroup* rsm = find_child_group(*root, "RSM");
+  const auto& tree = DfwConfigReaderTestAccess::rsm_tree(object(reader));
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(tree->root().name, "_root_");
+  EXPECT_EQ(tree->root().parent, nullptr);
+  const RSMGroup* rsm = find_child_group(tree->root(), "RSM");
   ASSERT_NE(rsm, nullptr);
   EXPECT_EQ(rsm->full_name, "");
   EXPECT_NE(find_child_group(*rsm, "local"), nullptr);
@@ -198,8 +198,8 @@ TEST_F(RsmReaderTest, LaterReadsAppendAndKeepEarlierServices) {
   EXPECT_EQ(describe(records),
             (std::vector<std::string>{"earlier{||}", "svcA{local||}", "svcB{local||}",
                                       "svcA{remote||}", "svcB{local||}", "svcC{remote||}"}));
-  const auto& root = DfwConfigReaderTestAccess::rsm_root_group(object(reader));
-  EXPECT_EQ(find_child_group(*find_child_group(*root, "RSM"), "local"), nullptr)
+  const auto& tree = DfwConfigReaderTestAccess::rsm_tree(object(reader));
+  EXPECT_EQ(find_child_group(*find_child_group(tree->root(), "RSM"), "local"), nullptr)
       << "the second read builds a tree of its own";
 }
 

@@ -66,10 +66,6 @@ struct DfwConfigReaderTestAccess {
                                const NodeClassInfo& record) {
     reader.print_node_class(name, record);
   }
-  static QSKResult_22_9 add_variable(DfwConfigReader& reader, const std::string& name,
-                                     const std::string& value, RSMServiceTable& table) {
-    return reader.add_variable(name, value, table);
-  }
   static void print_rsm(DfwConfigReader& reader) { reader.print_rsm(); }
 
   static bool initialized(const DfwConfigReader& reader) { return reader.initialized; }
@@ -88,8 +84,8 @@ struct DfwConfigReaderTestAccess {
   static bool holds_config_manager(const DfwConfigReader& reader) {
     return !reader.config_manager.isNull();
   }
-  static std::unique_ptr<RSMGroup>& rsm_root_group(DfwConfigReader& reader) {
-    return reader.rsm_root_group;
+  static const std::unique_ptr<RSMTree>& rsm_tree(DfwConfigReader& reader) {
+    return reader.rsm_tree;
   }
   static RSMServiceTable& rsm_service_table(DfwConfigReader& reader) {
     return reader.rsm_service_table;

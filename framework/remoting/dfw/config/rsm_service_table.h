@@ -1,0 +1,87 @@
+// The RSM service table: every service name (or name pattern) that a
+// "services" entry gave, in plain byte order of the names, with the
+// execution type, family and node class of its latest placement. It belongs
+// to the reader object, only grows, and keeps the names of earlier reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "framework/remoting/dfw/generated/dfwconfigreader_types.h"
+
+namespace QSK::Framework::Remoting {
+
+class RSMServiceTable {
+ public:
+  // The three attributes that a placement sets; every other attribute of a
+  // table entry is empty. Each distinct placement is kept once.
+  struct Placement {
+    std::string kernel;
+    std::string family;
+    std::string nodeClass;
+    friend bool operator==(const Placement&, const Placement&) = default;
+  };
+  struct Entry {
+    std::string name;
+    std::uint32_t placement;  // index into the table's placements
+  };
+
+  // Collects the names that one read sets and merges them into the table
+  // when it ends, however it ends (an exception included), so the table then
+  // holds every name set until that moment. A name set again, in this read
+  // or an earlier one, takes the latest placement. Lookups of the table see
+  // the names of an update only after it has ended. One update at a time.
+  class Update {
+   public:
+    explicit Update(RSMServiceTable& table) : table_(table) {}
+    Update(const Update&) = delete;
+    Update& operator=(const Update&) = delete;
+    ~Update() { table_.merge_pending(); }
+
+    // The handle of a placement for set(); the same texts give the same one.
+    std::uint32_t placement(std::string_view kernel, std::string_view family,
+                            std::string_view nodeClass);
+    // REQUIRES: `placement` came from placement() of this table.
+    void set(std::string_view name, std::uint32_t placement);
+
+   private:
+    RSMServiceTable& table_;
+  };
+
+  RSMServiceTable() = default;
+  RSMServiceTable(const RSMServiceTable&) = delete;
+  RSMServiceTable& operator=(const RSMServiceTable&) = delete;
+
+  // The entries in name order.
+  const Entry* begin() const { return entries_.data(); }
+  const Entry* end() const { return entries_.data() + merged_; }
+  std::size_t size() const { return merged_; }
+  bool empty() const { return merged_ == 0; }
+  // The entry of `name`, or null.
+  const Entry* find(std::string_view name) const;
+  const Placement& placement(const Entry& entry) const { return *placements_[entry.placement]; }
+  // All twelve attributes of `entry`.
+  ServiceAttributes attributes(const Entry& entry) const;
+
+ private:
+  struct PlacementHash {
+    std::size_t operator()(const Placement& placement) const;
+  };
+
+  // Sorts the entries behind merged_ into the sorted ones, the later of two
+  // of one name winning. Moves only, so it cannot fail.
+  void merge_pending() noexcept;
+
+  // Sorted up to merged_; behind it the pending names of an update, in the
+  // order they were set.
+  std::vector<Entry> entries_;
+  std::size_t merged_ = 0;
+  std::unordered_map<Placement, std::uint32_t, PlacementHash> placement_index_;
+  std::vector<const Placement*> placements_;  // keys of placement_index_, by handle
+};
+
+}  // namespace QSK::Framework::Remoting
