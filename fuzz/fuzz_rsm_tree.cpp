@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/remoting/dfw/config/rsm_group.h"
@@ -26,23 +27,37 @@ using QSK::Framework::Remoting::RSMStructureFinding;
 using QSK::Framework::Remoting::RSMTree;
 using QSK::Framework::Remoting::RSMVariable;
 
-// Walks the tree without recursion (entry names may nest deeply).
+// True when `entry` names a path through `group`: its components start with
+// the group's path, whose length is `path_length`, as `parent_entry` (the
+// entry that made the parent) does.
+bool leads_through(std::string_view entry, const RSMGroup& group, std::string_view parent_entry,
+                   std::size_t path_length) {
+  const std::size_t parent_length = path_length - group.name.size();
+  if (entry.size() <= path_length || entry[path_length] != '.') return false;
+  if (entry.substr(parent_length, group.name.size()) != group.name) return false;
+  // The same entry made the parent: its prefix is checked already.
+  return entry.data() == parent_entry.data() ||
+         entry.substr(0, parent_length) == parent_entry.substr(0, parent_length);
+}
+
+// Walks the tree without recursion (entry names may nest deeply), with each
+// group's path length, so that the walk stays linear in the depth.
 void check_tree(const RSMGroup& root) {
-  std::vector<const RSMGroup*> pending = {&root};
+  struct Pending {
+    const RSMGroup* group;
+    std::size_t path_length;  // 0 for the root, whose name is no component
+  };
+  std::vector<Pending> pending = {{&root, 0}};
   while (!pending.empty()) {
-    const RSMGroup* group = pending.back();
+    const auto [group, path_length] = pending.back();
     pending.pop_back();
     for (const auto& [name, child] : group->children) {
       QSK_FUZZ_CHECK(child->name == name, "group " << child->name << " registered as " << name);
       QSK_FUZZ_CHECK(child->parent == group, "group " << name << " has a foreign parent");
-      // The entry that made a group names it: its path is a prefix of the
-      // entry name, up to a ".".
-      const std::string path = QSK::Framework::Remoting::group_path(*child);
-      QSK_FUZZ_CHECK(child->first_entry.starts_with(path) &&
-                         child->first_entry.size() > path.size() &&
-                         child->first_entry[path.size()] == '.',
-                     "group " << path << " made by entry " << child->first_entry);
-      pending.push_back(child);
+      const std::size_t child_length = (group == &root ? 0 : path_length + 1) + name.size();
+      QSK_FUZZ_CHECK(leads_through(child->first_entry, *child, group->first_entry, child_length),
+                     "group " << name << " made by entry " << child->first_entry);
+      pending.push_back({child, child_length});
     }
     for (const RSMVariable& variable : group->variables) {
       QSK_FUZZ_CHECK(&variable.group() == group && variable.name() == "services",
