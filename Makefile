@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 BUILD = build/$(PRESET)
 
-.PHONY: all deps configure build run test install bench fuzz clean
+.PHONY: all deps configure build run test install package bench fuzz clean
 
 all: build
 
@@ -17,14 +17,21 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
-run: build
+# Only what the tool needs at run time (target dfwconfig_runtime), no tests.
+run: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target dfwconfig_runtime
 	$(BUILD)/bin/dfwconfig check examples
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
 
+# Installed binaries are stripped; the build tree keeps the debug information.
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# Debian packages of the tool and of the SDK, in $(BUILD)/packages/.
+package: build
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/packages
 
 bench: PRESET = release
 bench: build
