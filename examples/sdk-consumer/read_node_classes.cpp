@@ -1,6 +1,6 @@
 // read_node_classes NCC-FILE: reads a node-class file through the installed
 // configuration-reader component, as any framework client does, and prints
-// one line per node class.
+// one line per node class: its name, a colon and the record's fields.
 //
 // Exit status: 0 read, 1 the read failed (its text on standard error),
 // 2 bad usage, 3 the component or its service could not be had.
@@ -21,7 +21,7 @@ using QSK::Framework::Remoting::NodeClassInfo;
 using QSK::Framework::Remoting::QSKIDfwConfigReaderInterface;
 
 void print(const NodeClassInfo& record) {
-  std::cout << record.nodeClass << " maxProcesses=" << record.maxProcesses
+  std::cout << record.nodeClass << ": maxProcesses=" << record.maxProcesses
             << " numProcesses=" << record.numProcesses << " spareCount=" << record.spareCount
             << " totProcesses=" << record.totProcesses << " description=\"" << record.description
             << "\"\n";

@@ -1,0 +1,66 @@
+# The installed SDK: libraries with their usage requirements, headers, the
+# CMake package QSK and the pkg-config modules. A client finds the installed
+# tree with find_package(QSK 22.9 CONFIG) and links QSK::KernelUtil and
+# QSK::Services; the component is the imported module QSK::DfwConfigReader,
+# for clients that load it, and QSK_MESSAGE_DIR names the message tables.
+
+set(QSK_PACKAGE_DIR_REL ${CMAKE_INSTALL_LIBDIR}/cmake/QSK)
+
+# Installs `target` as the library QSK::<EXPORT_NAME> of the package: the
+# binary for running (install component Runtime), the link name and import
+# library for building against it (Development). Shared libraries carry the
+# version and, as SONAME, major.minor: the ABI is that of one release.
+function(qsk_install_library target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "EXPORT_NAME" "")
+  set_target_properties(${target} PROPERTIES EXPORT_NAME ${arg_EXPORT_NAME})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    set_target_properties(${target} PROPERTIES
+      VERSION ${PROJECT_VERSION}
+      SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+  endif()
+  install(TARGETS ${target} EXPORT QSKTargets
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Runtime
+            NAMELINK_COMPONENT Development
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
+endfunction()
+
+# The package files, once every library of the package is declared.
+function(qsk_install_package)
+  include(CMakePackageConfigHelpers)
+  install(EXPORT QSKTargets NAMESPACE QSK:: DESTINATION ${QSK_PACKAGE_DIR_REL}
+          COMPONENT Development)
+  configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/QSKConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/cmake/QSKConfig.cmake
+    INSTALL_DESTINATION ${QSK_PACKAGE_DIR_REL}
+    PATH_VARS QSK_MESSAGE_DIR_REL)
+  # Names carry the release (QSKKernelUtil_22_9): a client of 22.9 takes any
+  # 22.9.x and nothing else.
+  write_basic_package_version_file(${PROJECT_BINARY_DIR}/cmake/QSKConfigVersion.cmake
+    COMPATIBILITY SameMinorVersion)
+  install(FILES ${PROJECT_BINARY_DIR}/cmake/QSKConfig.cmake
+                ${PROJECT_BINARY_DIR}/cmake/QSKConfigVersion.cmake
+          DESTINATION ${QSK_PACKAGE_DIR_REL} COMPONENT Development)
+
+  # pkg-config modules; ${pcfiledir} keeps the installed tree relocatable.
+  set(pkgconfig_dir_rel ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  file(RELATIVE_PATH QSK_PC_PREFIX_FROM_PCDIR /${pkgconfig_dir_rel} /)
+  string(REGEX REPLACE "/$" "" QSK_PC_PREFIX_FROM_PCDIR "${QSK_PC_PREFIX_FROM_PCDIR}")
+  foreach(module kernel services)
+    if(module STREQUAL "kernel")
+      set(QSK_PC_DESCRIPTION "QSK framework kernel library: results, sequences, environment, component loader")
+      set(QSK_PC_REQUIRES icu-uc)
+      set(QSK_PC_LIBRARY QSKKernelUtil_22_9)
+    else()
+      set(QSK_PC_DESCRIPTION "QSK framework services: configuration manager, system utilities, regular expressions, message tables, logger")
+      set(QSK_PC_REQUIRES qsk-kernel)
+      set(QSK_PC_LIBRARY QSKServices_22_9)
+    endif()
+    set(QSK_PC_NAME qsk-${module})
+    configure_file(${PROJECT_SOURCE_DIR}/cmake/qsk.pc.in
+                   ${PROJECT_BINARY_DIR}/${pkgconfig_dir_rel}/qsk-${module}.pc @ONLY)
+    install(FILES ${PROJECT_BINARY_DIR}/${pkgconfig_dir_rel}/qsk-${module}.pc
+            DESTINATION ${pkgconfig_dir_rel} COMPONENT Development)
+  endforeach()
+endfunction()
