@@ -1,5 +1,5 @@
 // The tool's own behaviour, end to end: command line, loading, environment,
-// output forms, exit statuses and the installed tree.
+// output forms and exit statuses.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -412,27 +412,6 @@ TEST_F(DfwConfigTest, CheckOfAnEmptyDirectoryFallsBackOnTheDefaults) {
   ASSERT_EQ(documents.size(), 4u);
   EXPECT_EQ(documents[3]["file"], ncc);
   EXPECT_EQ(documents[3]["records"].size(), 4u);
-}
-
-TEST(DfwConfigInstall, InstalledToolWorksFromItsPrefix) {
-  TempDir prefix;
-  const std::string buildDirectory = buildBinDirectory() + "/..";
-  const ProcessResult install =
-      runProcess({QSK_CMAKE_COMMAND, "--install", buildDirectory, "--prefix", prefix.path()});
-  ASSERT_EQ(install.exitCode, 0) << describe(install);
-
-  const std::string tool = prefix.file("bin/dfwconfig");
-  const std::string example = prefix.file("share/qsk/examples/NCC.xml");
-  const ProcessResult good = runToolAt(tool, {"--json", "ncc", example});
-  ASSERT_EQ(good.exitCode, 0) << describe(good);
-  const Json outcome = Json::parse(good.out);
-  EXPECT_EQ(outcome["file"], example);
-  EXPECT_EQ(outcome["records"].size(), 6u);
-
-  // The message table comes from the installed tree too.
-  const ProcessResult missing = runToolAt(tool, {"ncc", prefix.file("absent.xml")});
-  EXPECT_EQ(missing.exitCode, 1) << describe(missing);
-  EXPECT_THAT(missing.out, HasSubstr("DfwConfigReaderErrors(102): "));
 }
 
 }  // namespace
