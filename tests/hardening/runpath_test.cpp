@@ -79,7 +79,7 @@ bool isFixedPlace(const std::string& element) {
 void expectFixedSearchPaths(const std::string& root, const std::set<std::string>& expected) {
   std::set<std::string> seen;
   for (const std::string& file : programsAndLibraries(root)) {
-    seen.insert(fs::relative(file, root).string());
+    seen.insert(fs::path(file).lexically_relative(root).string());
     for (const std::string& element : searchPathElements(file)) {
       EXPECT_TRUE(isFixedPlace(element)) << file << ": search path element \"" << element << "\"";
     }

@@ -26,19 +26,21 @@ std::string helpFooter() {
       "\n"
       "Framework environment (--set and --resource win over the process environment):\n";
   for (const Operation& operation : operations()) {
-    footer += "  " + std::string(operation.environmentKey) + "  the file of " + operation.command +
+    footer += "  " + std::string(operation.environmentKey) + "   the file of " + operation.command +
               " without FILE\n";
   }
+  // Two blanks at least between a name and its text, which is where
+  // help2man (the manual page) divides them.
   footer +=
-      "  Resource              directories searched for relative file names (':' between "
+      "  Resource               directories searched for relative file names (':' between "
       "them)\n"
-      "  QSKConfigMaxFileBytes the configuration manager's file-size limit in bytes\n"
+      "  QSKConfigMaxFileBytes  the configuration manager's file-size limit in bytes\n"
       "\n"
       "Process environment, read by the component and never changed by dfwconfig:\n"
-      "  DEBUG_REMOTEBRIDGE    trace categories and formats, ':' between them (e.g. "
+      "  DEBUG_REMOTEBRIDGE     trace categories and formats, ':' between them (e.g. "
       "nr:qa:Nf:Np); trace lines and dumps go to standard output before the outcome\n"
-      "  QSK_REMOTING_MODE     single_node (default) or multi_nodes\n"
-      "  PREFERRED_ADDR        the local address to use when the host has several\n"
+      "  QSK_REMOTING_MODE      single_node (default) or multi_nodes\n"
+      "  PREFERRED_ADDR         the local address to use when the host has several\n"
       "\n"
       "Exit status:\n"
       "  0  every read returned status 0\n"
