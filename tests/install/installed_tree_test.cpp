@@ -91,11 +91,13 @@ TEST(InstalledSdk, PkgConfigModulesBuildClients) {
       {"framework services", "qsk-services",
        "#include <iostream>\n"
        "#include \"qsk/services/standard_services.h\"\n"
+       "#include \"qsk/services/system_utils.h\"\n"
        "int main() {\n"
        "  QSK::Kernel::ComponentHost host;\n"
        "  QSK::Services::registerStandardServices(host, {});\n"
        "  QSKResult_22_9 result;\n"
-       "  const QSKIService s = host.getService(\"QSK.Util.SystemUtils\", \"\", result);\n"
+       "  const char* name = QSK::Util::SystemUtils::kSystemUtilsService;\n"
+       "  const QSKIService s = host.getService(name, \"\", result);\n"
        "  std::cout << (result.ok() && s ? \"served\" : \"refused\") << '\\n';\n"
        "}\n",
        "served\n"},
