@@ -6,7 +6,7 @@
 
 #include "qsk/environment.h"
 #include "qsk/factory.h"
-#include "qsk/kernel/test_fakes.h"
+#include "qsk/kernel/testing/kernel_fakes.h"
 #include "qsk/kernel_access.h"
 #include "qsk/message_tables.h"
 #include "qsk/services/logger.h"
@@ -19,26 +19,15 @@ using QSK::Kernel::Testing::CountingObject;
 
 constexpr const char* kTestComponent = KERNEL_TEST_COMPONENT;
 
-class FakeLogger final : public QSKILoggerInterface {
+// Starts with the test's own reference.
+class FakeLogger final : public QSK::Testing::FakeObject<QSKILoggerInterface> {
  public:
-  void addReference() override { ++references; }
-  void releaseReference(QSKIDisposable** dispose) override {
-    --references;
-    *dispose = nullptr;
-  }
-  std::int32_t getInterface(const QSKUUID& id, void** out) override {
-    if (id != QSKILoggerInterface::kInterfaceId) return 1;
-    *out = static_cast<QSKILoggerInterface*>(this);
-    return 0;
-  }
-  std::string getImplementationName() override { return "QSK.Test:FakeLogger"; }
-  std::int64_t getInstanceID() override { return 45; }
+  FakeLogger() : FakeObject(1) {}
   QSKResult_22_9 log(const std::string& message, std::int32_t) override {
     lines.push_back(message);
     return QSKResult_22_9();
   }
 
-  int references = 1;
   std::vector<std::string> lines;
 };
 
@@ -92,7 +81,7 @@ TEST_F(ComponentHostTest, RegisteredServices) {
     EXPECT_EQ(!handle.isNull(), c.served) << c.name;
     EXPECT_EQ(result.toString(0, 1), c.text) << c.name;
   }
-  EXPECT_EQ(service.references, 1);
+  EXPECT_EQ(service.references(), 1);
 
   host.unregisterService("QSK.Test.Service");
   QSKResult_22_9 result;
@@ -113,7 +102,7 @@ TEST_F(ComponentHostTest, KernelAccessAndLogger) {
   host.registerService("QSK.Framework.Logger", serving(&notALogger));
   EXPECT_EQ(kernel->getLogger(pointer).code(), QSK::Kernel::kNoLogger);
   EXPECT_TRUE(pointer.isNull());
-  EXPECT_EQ(notALogger.references, 1);
+  EXPECT_EQ(notALogger.references(), 1);
 
   host.registerService("QSK.Framework.Logger", serving(&logger));
   EXPECT_TRUE(kernel->getLogger(pointer).ok());
@@ -121,7 +110,7 @@ TEST_F(ComponentHostTest, KernelAccessAndLogger) {
   pointer->log("hello", 3);
   EXPECT_EQ(logger.lines, std::vector<std::string>{"hello"});
   pointer.release();
-  EXPECT_EQ(logger.references, 1);
+  EXPECT_EQ(logger.references(), 1);
 
   EXPECT_FALSE(kernel->getServicePublisher().isNull());
   EXPECT_EQ(kernel->getServiceProvider().get(), host.serviceProvider().get());

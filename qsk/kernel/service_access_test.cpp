@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qsk/kernel/test_fakes.h"
+#include "qsk/kernel/testing/kernel_fakes.h"
 
 namespace {
 
@@ -11,18 +11,11 @@ using QSK::Kernel::Testing::FakeProvider;
 
 // The factory side of a service object: counts references and live objects
 // and serves services through `provider`.
-class FakeFactoryAccess final : public QSKIFactoryAccess {
+class FakeFactoryAccess final : public QSK::Testing::FakeObject<QSKIFactoryAccess> {
  public:
-  explicit FakeFactoryAccess(FakeProvider* serviceProvider) : provider(serviceProvider) {}
-
-  void addReference() override { ++references; }
-  void releaseReference(QSKIDisposable** dispose) override {
-    --references;
-    *dispose = nullptr;
-  }
-  std::int32_t getInterface(const QSKUUID&, void**) override { return 1; }
-  std::string getImplementationName() override { return "QSK.Test:FakeFactoryAccess"; }
-  std::int64_t getInstanceID() override { return 44; }
+  // Starts with the test's own reference.
+  explicit FakeFactoryAccess(FakeProvider* serviceProvider)
+      : FakeObject(1), provider(serviceProvider) {}
 
   QSKSmartPointer<QSKIServiceProviderInterface> getServiceProvider() override {
     return QSKSmartPointer<QSKIServiceProviderInterface>::wrap(provider);
@@ -33,7 +26,6 @@ class FakeFactoryAccess final : public QSKIFactoryAccess {
   void noteObjectDestroyed() override { --live; }
 
   FakeProvider* provider;
-  int references = 1;
   int live = 0;
 };
 
@@ -46,7 +38,7 @@ class ServiceAccessTest : public ::testing::Test {
 
 TEST_F(ServiceAccessTest, LastReleaseHandsTheObjectOut) {
   auto* object = new QSKServiceAccess_22_9(&access, true);
-  EXPECT_EQ(access.references, 2);
+  EXPECT_EQ(access.references(), 2);
   EXPECT_EQ(access.live, 1);
   EXPECT_EQ(object->compareReferenceCount(1), 0);
 
@@ -61,13 +53,13 @@ TEST_F(ServiceAccessTest, LastReleaseHandsTheObjectOut) {
 
   dispose->dispose();
   EXPECT_EQ(access.live, 0);
-  EXPECT_EQ(access.references, 1);
+  EXPECT_EQ(access.references(), 1);
 }
 
 TEST_F(ServiceAccessTest, UncountedObjectLeavesTheLiveCountAlone) {
   qskRelease(static_cast<QSKIServiceAccess*>(new QSKServiceAccess_22_9(&access, false)));
   EXPECT_EQ(access.live, 0);
-  EXPECT_EQ(access.references, 1);
+  EXPECT_EQ(access.references(), 1);
 }
 
 TEST_F(ServiceAccessTest, InterfacesItAnswers) {
@@ -110,8 +102,8 @@ TEST_F(ServiceAccessTest, RequestsTryAddedProvidersFirst) {
   EXPECT_EQ(extra.requests, 2);
   EXPECT_EQ(provider.requests, 4);
   EXPECT_EQ(object.getServiceRequestCount(), 5);
-  EXPECT_EQ(provider.references, 1);
-  EXPECT_EQ(extra.references, 2);  // the object's
+  EXPECT_EQ(provider.references(), 1);
+  EXPECT_EQ(extra.references(), 2);  // the object's
 }
 
 TEST_F(ServiceAccessTest, WithoutFactoryAccessNothingIsServed) {

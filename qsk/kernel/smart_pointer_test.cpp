@@ -5,7 +5,7 @@
 #include <climits>
 
 #include "qsk/exception.h"
-#include "qsk/kernel/test_fakes.h"
+#include "qsk/kernel/testing/kernel_fakes.h"
 #include "qsk/services/system_utils.h"
 
 namespace {
@@ -57,7 +57,7 @@ TEST(Narrowing, FailureMessagesAndCodes) {
       EXPECT_TRUE(e.isThrown()) << c.name;
     }
     EXPECT_TRUE(pointer.isNull()) << c.name;
-    EXPECT_EQ(object.adds, 0) << c.name;
+    EXPECT_EQ(object.adds(), 0) << c.name;
     EXPECT_EQ(object.asked, PathUtils::kInterfaceId) << c.name;
   }
 }
@@ -69,14 +69,14 @@ TEST(Narrowing, HoldsOneReferenceAndReleasesIt) {
     pointer.assignInterface(&object, true);
     ASSERT_FALSE(pointer.isNull());
     EXPECT_EQ(pointer->answer(), 7);
-    EXPECT_EQ(object.references, 2);
+    EXPECT_EQ(object.references(), 2);
     QSKSmartPointer<FakeInterface> moved = std::move(pointer);
     EXPECT_TRUE(pointer.isNull());
     EXPECT_EQ(moved.get(), &object);
-    EXPECT_EQ(object.references, 2);
+    EXPECT_EQ(object.references(), 2);
   }
-  EXPECT_EQ(object.references, 1);
-  EXPECT_EQ(object.releases, 1);
+  EXPECT_EQ(object.references(), 1);
+  EXPECT_EQ(object.releases(), 1);
   EXPECT_EQ(object.disposals, 0);
 }
 
@@ -86,7 +86,7 @@ TEST(Narrowing, WithoutRaisingLeavesTheHandleEmpty) {
   EXPECT_NO_THROW(pointer.assignInterface(&object, false));
   EXPECT_TRUE(pointer.isNull());
   EXPECT_EQ(pointer.get(), nullptr);
-  EXPECT_EQ(object.adds, 0);
+  EXPECT_EQ(object.adds(), 0);
 }
 
 TEST(Narrowing, NullEmptiesWithoutRaising) {
@@ -117,20 +117,20 @@ TEST(ServiceHandle, CountsReferencesAndDisposesAtTheLast) {
   CountingObject object;
   QSKIService handle;
   handle.assignInterface(&object);
-  EXPECT_EQ(object.references, 2);
+  EXPECT_EQ(object.references(), 2);
 
   QSKIService other = QSKIService::adopt(&object);  // takes over the test's reference
   other = std::move(handle);                        // drops the adopted one
   EXPECT_TRUE(handle.isNull());
-  EXPECT_EQ(object.references, 1);
+  EXPECT_EQ(object.references(), 1);
   EXPECT_EQ(object.disposals, 0);
 
   other.release();
   EXPECT_TRUE(other.isNull());
-  EXPECT_EQ(object.references, 0);
+  EXPECT_EQ(object.references(), 0);
   EXPECT_EQ(object.disposals, 1);
   other.release();  // an empty handle has nothing to release
-  EXPECT_EQ(object.releases, 2);
+  EXPECT_EQ(object.releases(), 2);
 }
 
 TEST(ServiceHandle, NarrowHelperRaisesOnAMissingInterface) {
@@ -141,7 +141,7 @@ TEST(ServiceHandle, NarrowHelperRaisesOnAMissingInterface) {
   object.status = 0;
   QSKSmartPointer<FakeInterface> pointer = narrow<FakeInterface>(handle);
   EXPECT_EQ(pointer.get(), &object);
-  EXPECT_EQ(object.references, 3);
+  EXPECT_EQ(object.references(), 3);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "services_test_fixture.h"
+#include "testing/services_fixture.h"
 
 namespace QSK::Services::detail {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "services_test_fixture.h"
+#include "testing/services_fixture.h"
 
 namespace QSK::Services::detail {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "qsk/message_tables.h"
 #include "qsk/services/messages.h"
-#include "services_test_fixture.h"
+#include "testing/services_fixture.h"
 
 namespace QSK::Services::detail {
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "qsk/services/regexp.h"
-#include "services_test_fixture.h"
+#include "testing/services_fixture.h"
 
 namespace QSK::Services::detail {
 namespace {

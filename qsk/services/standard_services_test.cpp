@@ -5,7 +5,7 @@
 #include <string>
 
 #include "qsk/framework_interfaces.h"
-#include "services_test_fixture.h"
+#include "testing/services_fixture.h"
 
 namespace QSK::Services::detail {
 namespace {

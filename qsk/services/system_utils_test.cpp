@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "services_test_fixture.h"
+#include "testing/services_fixture.h"
 
 namespace QSK::Services::detail {
 namespace {

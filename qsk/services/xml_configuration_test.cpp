@@ -8,7 +8,7 @@
 
 #include "configuration_object.h"
 #include "qsk/services/configuration.h"
-#include "services_test_fixture.h"
+#include "testing/services_fixture.h"
 
 namespace QSK::Services::detail {
 namespace {

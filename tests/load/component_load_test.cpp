@@ -17,7 +17,7 @@
 #include "qsk/services/regexp.h"
 #include "qsk/services/standard_services.h"
 #include "qsk/smart_pointer.h"
-#include "tests/support/counting_fake.h"
+#include "tests/support/fake_object.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -35,7 +35,7 @@ const char* const kUserExceptionTypes[] = {
 
 // Counts the references on it and the messages it receives.
 class CountingLogger final
-    : public QSK::Testing::CountingFake<QSK::Framework::Logger::QSKILoggerInterface> {
+    : public QSK::Testing::FakeObject<QSK::Framework::Logger::QSKILoggerInterface> {
  public:
   QSKResult_22_9 log(const std::string& message, std::int32_t) override {
     messages.push_back(message);
@@ -46,23 +46,10 @@ class CountingLogger final
 };
 
 // A regular-expression factory whose matchers refuse every name.
-class RefusingRegExp final : public QSK::Util::RegExp::QSKIRegExpFactoryInterface,
-                             public QSK::Util::RegExp::QSKIRegExpInterface {
+class RefusingRegExp final
+    : public QSK::Testing::FakeObject<QSK::Util::RegExp::QSKIRegExpFactoryInterface,
+                                      QSK::Util::RegExp::QSKIRegExpInterface> {
  public:
-  void addReference() override {}
-  void releaseReference(QSKIDisposable** dispose) override { *dispose = nullptr; }
-  std::int32_t getInterface(const QSKUUID& id, void** out) override {
-    if (id == QSKIRegExpFactoryInterface::kInterfaceId) {
-      *out = static_cast<QSKIRegExpFactoryInterface*>(this);
-    } else if (id == QSKIRegExpInterface::kInterfaceId) {
-      *out = static_cast<QSKIRegExpInterface*>(this);
-    } else {
-      return 1;
-    }
-    return 0;
-  }
-  std::string getImplementationName() override { return "Test.RegExp:RefusingRegExp"; }
-  std::int64_t getInstanceID() override { return 2; }
   QSKResult_22_9 createRegExp(const icu::UnicodeString&, bool, bool,
                               QSKSmartPointer<QSKIRegExpInterface>& matcher) override {
     matcher.assignInterface(static_cast<QSKIRegExpInterface*>(this), true);
@@ -239,11 +226,11 @@ TEST_F(ComponentLoadTest, KeepsTheLoggerUntilUnload) {
     EXPECT_EQ(records.length(), 0u) << "the pattern is rejected";
   }
   EXPECT_EQ(logger.messages.size(), 1u);
-  EXPECT_EQ(logger.references, 1);
+  EXPECT_EQ(logger.references(), 1);
 
   const QSKResult_22_9 unloaded = host_.unloadComponent();
   ASSERT_TRUE(unloaded.ok()) << unloaded.toString(0, 1);
-  EXPECT_EQ(logger.references, 0);
+  EXPECT_EQ(logger.references(), 0);
 }
 
 TEST_F(ComponentLoadTest, RefusesToUnloadWhileAnObjectIsAlive) {

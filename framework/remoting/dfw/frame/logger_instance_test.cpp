@@ -8,7 +8,7 @@
 
 #include "qsk/component_host.h"
 #include "qsk/smart_pointer.h"
-#include "tests/support/counting_fake.h"
+#include "tests/support/fake_object.h"
 
 namespace QSK::Framework::Remoting {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 using QSK::Framework::Logger::QSKILoggerInterface;
 
 // Counts the references the component holds on it.
-class CountingLogger : public QSK::Testing::CountingFake<QSKILoggerInterface> {
+class CountingLogger : public QSK::Testing::FakeObject<QSKILoggerInterface> {
  public:
   QSKResult_22_9 log(const std::string&, std::int32_t) override { return {}; }
 };
@@ -46,7 +46,7 @@ TEST(LoggerInstanceTest, ObtainsTheLoggerOnceAndKeepsIt) {
 
   for (QSKILoggerInterface* got : seen) EXPECT_EQ(got, &logger);
   EXPECT_EQ(requests.load(), 1);
-  EXPECT_EQ(logger.references.load(), 1);
+  EXPECT_EQ(logger.references(), 1);
   EXPECT_EQ(acquire_logger(), &logger);
   EXPECT_EQ(requests.load(), 1);
 }

@@ -8,7 +8,7 @@
 #include "framework/remoting/dfw/config/dfwconfigreader.h"
 #include "framework/remoting/dfw/generated/component_info.h"
 #include "qsk/type_code.h"
-#include "tests/support/counting_fake.h"
+#include "tests/support/fake_object.h"
 
 namespace QSK::Framework::Remoting::generated {
 namespace {
@@ -18,7 +18,7 @@ using QSK::Framework::Scripting::QSKITypeProviderInterface;
 
 // Records the attributes of every request it is asked to serve, and serves
 // none.
-class RecordingProvider : public QSK::Testing::CountingFake<QSKIServiceProviderInterface> {
+class RecordingProvider : public QSK::Testing::FakeObject<QSKIServiceProviderInterface> {
  public:
   QSKIService getServiceInstance(const std::string& name, const std::string& attributes,
                                  QSKResult_22_9& result) override {

@@ -38,25 +38,6 @@ QSKResult_22_9 refusal(const std::string& what) {
   return result;
 }
 
-void TestFactoryAccess::addReference() { references_.fetch_add(1); }
-
-void TestFactoryAccess::releaseReference(QSKIDisposable** dispose) {
-  references_.fetch_sub(1);
-  if (dispose != nullptr) *dispose = nullptr;
-}
-
-std::int32_t TestFactoryAccess::getInterface(const QSKUUID& id, void** out) {
-  if (id != QSKIFactoryAccess::kInterfaceId && id != QSKIServiceInterfaceId::kInterfaceId) {
-    return 1;
-  }
-  *out = static_cast<QSKIFactoryAccess*>(this);
-  return 0;
-}
-
-std::string TestFactoryAccess::getImplementationName() { return "QSK.Testing:TestFactoryAccess"; }
-
-std::int64_t TestFactoryAccess::getInstanceID() { return reinterpret_cast<std::intptr_t>(this); }
-
 QSKSmartPointer<QSKIServiceProviderInterface> TestFactoryAccess::getServiceProvider() {
   return host_.serviceProvider();
 }

@@ -24,6 +24,7 @@
 #include "qsk/sequence.h"
 #include "qsk/services/configuration.h"
 #include "qsk/smart_pointer.h"
+#include "tests/support/fake_object.h"
 
 namespace QSK::Framework::Remoting {
 
@@ -100,17 +101,9 @@ namespace QSK::Testing {
 // services come from the host's provider; publisher and factory are empty.
 // Lives in the fixture, so its reference count only counts (it is never
 // disposed of).
-class TestFactoryAccess final : public QSKIFactoryAccess {
+class TestFactoryAccess final : public FakeObject<QSKIFactoryAccess> {
  public:
   explicit TestFactoryAccess(QSK::Kernel::ComponentHost& host) : host_(host) {}
-
-  void addReference() override;
-  // Never hands the object out for disposal.
-  void releaseReference(QSKIDisposable** dispose) override;
-  // Answers QSKIFactoryAccess and the root interface; 1 otherwise.
-  std::int32_t getInterface(const QSKUUID& id, void** out) override;
-  std::string getImplementationName() override;
-  std::int64_t getInstanceID() override;
 
   // A new reference on the host's provider.
   QSKSmartPointer<QSKIServiceProviderInterface> getServiceProvider() override;
@@ -121,53 +114,14 @@ class TestFactoryAccess final : public QSKIFactoryAccess {
   void noteObjectCreated() override;
   void noteObjectDestroyed() override;
 
-  // References held by objects (and handles) on this access right now.
-  std::int32_t references() const { return references_.load(); }
   // Objects counted as created and not yet destroyed.
   std::int32_t liveObjects() const { return created_.load() - destroyed_.load(); }
   std::int32_t createdObjects() const { return created_.load(); }
 
  private:
   QSK::Kernel::ComponentHost& host_;
-  std::atomic<std::int32_t> references_{0};
   std::atomic<std::int32_t> created_{0};
   std::atomic<std::int32_t> destroyed_{0};
-};
-
-// A fake framework object answering `Interfaces...` (each a QSKI...Interface
-// with kInterfaceId). Reference counting only counts: the test owns the
-// object, which must outlive every handle on it. Derive and implement the
-// interfaces' own operations.
-template <typename... Interfaces>
-class FakeObject : public Interfaces... {
- public:
-  void addReference() override { references_.fetch_add(1); }
-  void releaseReference(QSKIDisposable** dispose) override {
-    references_.fetch_sub(1);
-    if (dispose != nullptr) *dispose = nullptr;
-  }
-  // The view of each interface (the first one for the root); 1 otherwise.
-  std::int32_t getInterface(const QSKUUID& id, void** out) override {
-    if (id == QSKIServiceInterfaceId::kInterfaceId) {
-      *out = primary();
-      return 0;
-    }
-    const bool found =
-        ((id == Interfaces::kInterfaceId ? (*out = static_cast<Interfaces*>(this), true) : false) ||
-         ...);
-    return found ? 0 : 1;
-  }
-  std::string getImplementationName() override { return "QSK.Testing:FakeObject"; }
-  std::int64_t getInstanceID() override { return reinterpret_cast<std::intptr_t>(this); }
-
-  // The view under which the object is served.
-  QSKIServiceInterface* primary() { return static_cast<FirstInterface*>(this); }
-  // References held by others right now; 0 once every handle let go.
-  std::int32_t references() const { return references_.load(); }
-
- private:
-  using FirstInterface = std::tuple_element_t<0, std::tuple<Interfaces...>>;
-  std::atomic<std::int32_t> references_{0};
 };
 
 // Runs `check` in a child process of its own (a death test), for what lasts
