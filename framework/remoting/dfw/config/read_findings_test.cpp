@@ -135,6 +135,89 @@ struct Mistake {
 
 const std::vector<Mistake>& mistakes() {
   static const std::vector<Mistake> cases = {
+      // RSM
+      {"misspelt services",
+       Kind::kRsm,
+       "  <RSM>\n"
+       "    <local>\n"
+       "      <servcies>svcA</servcies>\n"
+       "    </local>\n"
+       "  </RSM>\n",
+       {"warning unknown-name 5:7 RSM.local.servcies"},
+       {"\"servcies\"", "has no effect"}},
+      {"misspelt node_class_name",
+       Kind::kRsm,
+       "  <RSM>\n"
+       "    <remote>\n"
+       "      <families>\n"
+       "        <core>\n"
+       "          <node_class_nmae>big</node_class_nmae>\n"
+       "          <services>svcC</services>\n"
+       "        </core>\n"
+       "      </families>\n"
+       "    </remote>\n"
+       "  </RSM>\n",
+       {"warning unknown-name 7:11 RSM.remote.families.core.node_class_nmae"},
+       {"\"node_class_nmae\""}},
+      {"misspelt families",
+       Kind::kRsm,
+       "  <RSM>\n"
+       "    <remote>\n"
+       "      <familes>\n"
+       "        <core><services>svcC</services></core>\n"
+       "      </familes>\n"
+       "    </remote>\n"
+       "  </RSM>\n",
+       {"warning misplaced-services 6:15 RSM.remote.familes.core.services"},
+       {"empty attributes"}},
+      {"services outside RSM",
+       Kind::kRsm,
+       "  <RSM><local><services>svcA</services></local></RSM>\n"
+       "  <apps><services>svcZ</services></apps>\n",
+       {"warning misplaced-services 4:9 apps.services"},
+       {"apps.services"}},
+      {"node class after the services",
+       Kind::kRsm,
+       "  <RSM><remote><families><core>\n"
+       "    <services>svcC</services>\n"
+       "    <node_class_name>big</node_class_name>\n"
+       "  </core></families></remote></RSM>\n",
+       {"warning services-before-node-class 4:5 RSM.remote.families.core.services"},
+       {"node_class_name (line 5)", "\"big\""}},
+      {"service named twice",
+       Kind::kRsm,
+       "  <RSM>\n"
+       "    <local><services>svcA</services></local>\n"
+       "    <remote><services>svcA</services></remote>\n"
+       "  </RSM>\n",
+       {"warning duplicate-service 4:12 RSM.local.services"},
+       {"\"svcA\"", "RSM.remote.services (line 5)"}},
+      {"empty service name",
+       Kind::kRsm,
+       "  <RSM><local>\n"
+       "    <services>svcA</services>\n"
+       "    <services>  </services>\n"
+       "  </local></RSM>\n",
+       {"warning empty-service-name 5:5 RSM.local.services"},
+       {"empty service name"}},
+      {"three misplaced groups",
+       Kind::kRsm,
+       "  <RSM>\n"
+       "    <fast><services>a</services></fast>\n"
+       "    <local><local><services>b</services></local></local>\n"
+       "    <remote><families><remote><services>c</services></remote></families></remote>\n"
+       "  </RSM>\n",
+       {"warning misplaced-services 5:19 RSM.local.local.services",
+        "error DfwConfigReaderErrors.105 4:11 RSM.fast.services",
+        "error DfwConfigReaderErrors.106 5:19 RSM.local.local.services",
+        "error DfwConfigReaderErrors.106 6:31 RSM.remote.families.remote.services"},
+       {"group \"fast\"", "group \"local\" is misplaced (its parent is \"local\")",
+        "group \"remote\" is misplaced (its parent is \"families\")"}},
+      {"no RSM group",
+       Kind::kRsm,
+       "  <apps><services>svcZ</services></apps>\n",
+       {"warning misplaced-services 3:9 apps.services", "error DfwConfigReaderErrors.107 0:0 "},
+       {"has no group \"RSM\""}},
       // NCC
       {"misspelt attribute",
        Kind::kNcc,
@@ -260,11 +343,15 @@ TEST_F(ReadFindingsTest, EachMistakeIsFoundAtItsLeaf) {
     for (const std::string& word : c.words) {
       EXPECT_THAT(messages(findings_), HasSubstr(word)) << c.name;
     }
-    // An error is the read's own failure.
-    const bool failed = !c.findings.empty() && c.findings.back().starts_with("error");
+    // Errors are the read's own failure: itself, or the misplaced groups
+    // behind the number that the read returns (108).
+    bool failed = false;
+    for (const std::string& finding : c.findings) failed = failed || finding.starts_with("error");
     EXPECT_EQ(outcome.status != 0, failed) << c.name << ": " << outcome.text;
-    if (failed) {
-      EXPECT_THAT(outcome.text, HasSubstr(findings_[findings_.length() - 1].message)) << c.name;
+    for (const ConfigFinding& finding : findings_) {
+      if (finding.error && finding.code.ends_with("." + std::to_string(outcome.status))) {
+        EXPECT_THAT(outcome.text, HasSubstr(finding.message)) << c.name;
+      }
     }
   }
 }
@@ -277,6 +364,43 @@ TEST_F(ReadFindingsTest, TheExamplesGiveNone) {
     const Outcome outcome = read(*reader, c.kind, example(c.file));
     EXPECT_EQ(outcome.status, 0) << c.file << ": " << outcome.text;
     EXPECT_EQ(summaries(findings_), std::vector<std::string>{}) << c.file;
+  }
+}
+
+// The grammar and the rules of a file kind in the build tree, laid out as
+// installed.
+std::vector<std::string> schemas(Kind kind) {
+  static const char* const kNames[] = {"RSM", "DSC", "SDC", "NCC"};
+  const std::string base = QSK::Testing::buildBinDirectory() + "/../share/qsk/schema/" +
+                           kNames[static_cast<int>(kind)];
+  std::vector<std::string> found = {base + ".rng"};
+  if (std::filesystem::exists(base + ".sch")) found.push_back(base + ".sch");
+  return found;
+}
+
+// xmllint's verdict on `path` by every schema of `kind`: empty when all of
+// them accept it, else what it said.
+std::string validation(Kind kind, const std::string& path) {
+  std::string complaints;
+  for (const std::string& schema : schemas(kind)) {
+    const std::string option = schema.ends_with(".rng") ? "--relaxng" : "--schematron";
+    const QSK::Testing::ProcessResult checked =
+        QSK::Testing::runGuarded({"/usr/bin/xmllint", "--noout", option, schema, path});
+    if (checked.exitCode != 0) complaints += QSK::Testing::describe(checked);
+  }
+  return complaints;
+}
+
+TEST_F(ReadFindingsTest, TheSchemasRefuseWhatTheWarningsReport) {
+  for (const auto& c : kExamples) {
+    EXPECT_EQ(validation(c.kind, example(c.file)), "") << c.file;
+  }
+  for (const Mistake& c : mistakes()) {
+    bool warns = false;
+    for (const std::string& finding : c.findings) warns = warns || finding.starts_with("warning");
+    if (!warns) continue;
+    const std::string path = dir_.write("case.xml", xml(expand(c.body)));
+    EXPECT_NE(validation(c.kind, path), "") << c.name;
   }
 }
 

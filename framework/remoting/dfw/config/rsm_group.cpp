@@ -195,6 +195,16 @@ void RSMTree::add_entry_value(std::string_view entry_name, std::string_view valu
   add_value(place_entry(entry_name), value, table);
 }
 
+RSMEntryUse rsm_entry_use(const RSMEntry& entry) {
+  if (entry.name == kServices) return RSMEntryUse::kServices;
+  if (entry.name == kNodeClassName && is_family_group(*entry.group)) {
+    return RSMEntryUse::kFamilyNodeClass;
+  }
+  return RSMEntryUse::kNone;
+}
+
+bool is_family_group(const RSMGroup& group) { return name_of(group.parent) == kFamilies; }
+
 const RSMGroup* find_child_group(const RSMGroup& group, std::string_view name) {
   const auto found = group.children.find(name);
   return found == group.children.end() ? nullptr : found->second;

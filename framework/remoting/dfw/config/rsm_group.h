@@ -149,6 +149,16 @@ class RSMTree {
   RSMGroup* root_;
 };
 
+// What the reader makes of an entry of its own accord: the values of a
+// "services" entry fill the service table, and a "node_class_name" directly
+// in a family names the family's node class. Any other entry has no effect
+// of its own (where it stands may set its group's execution type or node
+// class, which a "services" entry there sets anyway).
+enum class RSMEntryUse { kServices, kFamilyNodeClass, kNone };
+RSMEntryUse rsm_entry_use(const RSMEntry& entry);
+// True for a group directly under a "families" group.
+bool is_family_group(const RSMGroup& group);
+
 // The child named exactly `name`, or null.
 const RSMGroup* find_child_group(const RSMGroup& group, std::string_view name);
 // True for "local", "localunique", "remote", "remoteunique" and "client".

@@ -10,6 +10,7 @@
 #include "framework/remoting/dfw/common/dfw_util.h"
 #include "framework/remoting/dfw/common/trace.h"
 #include "framework/remoting/dfw/config/dfwconfigreader.h"
+#include "framework/remoting/dfw/config/rsm_checks.h"
 #include "framework/remoting/dfw/config/rsm_group.h"
 #include "framework/remoting/dfw/frame/logger_instance.h"
 #include "qsk/services/regexp.h"
@@ -89,6 +90,7 @@ void DfwConfigReader::build_rsm_tree(QSKIConfigurationInterface& configuration,
                                      const QSKSequence<icu::UnicodeString>& names) {
   rsm_tree = std::make_unique<RSMTree>();
   RSMServiceTable::Update table(rsm_service_table);
+  RSMChecks checks(findings);
   // Reused from entry to entry and value to value.
   std::string name;
   std::string value;
@@ -108,7 +110,9 @@ void DfwConfigReader::build_rsm_tree(QSKIConfigurationInterface& configuration,
       configuration.getString(entry, false, raw);
       const std::string_view text = stripped(raw);
       DFW_TRACE(trace_category::rr, name << "=" << text);
-      rsm_tree->add_entry_value(name, text, table);
+      RSMEntry& placed = rsm_tree->place_entry(name);
+      rsm_tree->add_value(placed, text, table);
+      checks.value(placed, 0, text);
       continue;
     }
     raw_values.setLength(0);
@@ -119,8 +123,10 @@ void DfwConfigReader::build_rsm_tree(QSKIConfigurationInterface& configuration,
       const std::string_view text = stripped(raw_values[index]);
       DFW_TRACE(trace_category::rr, name << "[" << index << "]=" << text);
       rsm_tree->add_value(placed, text, table);
+      checks.value(placed, index, text);
     }
   }
+  checks.finish();
 }
 
 void DfwConfigReader::append_rsm_services(QSKSequence<RSMService>& records) {
@@ -152,7 +158,11 @@ void DfwConfigReader::append_rsm_services(QSKSequence<RSMService>& records) {
 
 QSKResult_22_9 DfwConfigReader::check_rsm_structure(const std::string& file_text, bool dumps) {
   const RSMGroup* rsm = find_child_group(rsm_tree->root(), "RSM");
-  if (rsm == nullptr) return error(kNoRsmGroup, file_text);
+  if (rsm == nullptr) {
+    QSKResult_22_9 missing = error(kNoRsmGroup, file_text);
+    findings.failed(missing, file_text);
+    return missing;
+  }
   DFW_TRACE(trace_category::rr, "RSMGroup full name[" << rsm->full_name << "]");
 
   std::int32_t error_count = 0;
@@ -161,6 +171,11 @@ QSKResult_22_9 DfwConfigReader::check_rsm_structure(const std::string& file_text
     errors.push_back(error(finding.code, file_text, std::string(finding.first_text),
                            std::string(finding.second_text)));
     ++error_count;
+    // Each at the entry that made the group; the read itself returns only
+    // their number (108).
+    if (findings.collecting()) {
+      findings.failed(errors.back(), file_text, std::string(finding.entry_name));
+    }
   });
   if (error_count == 0) return QSKResult_22_9();
   if (dumps) {
