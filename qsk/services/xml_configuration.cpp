@@ -1,14 +1,12 @@
 #include "xml_configuration.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <pugixml.hpp>
 #include <string_view>
 #include <vector>
 
 #include "byte_words.h"
-#include "qsk/string_utility.h"
 #include "service_support.h"
 #include "xml_source_map.h"
 #include "xml_text.h"
@@ -26,10 +24,11 @@ constexpr std::size_t kNpos = std::string_view::npos;
 // offset in the file. Fragment mode keeps text and a second element at the
 // top level visible, to be refused here; white-space text is kept because a
 // leaf's value is its text exactly as written. Embedding an element's first
-// text in the element saves a node per leaf.
-constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_ws_pcdata |
-                                   pugi::parse_embed_pcdata | pugi::parse_declaration |
-                                   pugi::parse_doctype | pugi::parse_fragment;
+// text in the element saves a node per leaf. Comments are kept for the
+// checks that pugixml leaves out.
+constexpr unsigned kParseOptions =
+    pugi::parse_cdata | pugi::parse_ws_pcdata | pugi::parse_embed_pcdata | pugi::parse_declaration |
+    pugi::parse_doctype | pugi::parse_fragment | pugi::parse_comments;
 // Where elements and text are all there is, a leaf's text is one piece, and
 // the only white-space text that counts is that of a leaf without any other
 // content: what pugixml keeps in this mode. The white space between elements,
@@ -104,6 +103,15 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// "1." and decimal digits: the version numbers of XML 1.
+bool isVersionNumber(std::string_view text) {
+  if (text.size() < 3 || text.substr(0, 2) != "1.") return false;
+  for (const char c : text.substr(2)) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
 // `text` shortened and put between `open` and `close`, for messages.
 std::string enclosed(char open, std::string_view text, char close) {
   std::string out(1, open);
@@ -142,9 +150,7 @@ class Loader {
 
   bool run() {
     if (const std::size_t at = map_.forbiddenCharacter(); at != kNpos) {
-      char code[8];
-      std::snprintf(code, sizeof code, "%04X", static_cast<unsigned char>(document_[at]));
-      return fail(at, std::string("control character U+") + code + " is not allowed in XML");
+      return fail(at, map_.forbiddenProblem());
     }
     pugi::xml_document tree;
     // The string's terminator is part of the buffer: pugixml takes the last
@@ -265,6 +271,9 @@ class Loader {
         case pugi::node_declaration:
           if (!checkDeclaration(node)) return false;
           break;
+        case pugi::node_comment:
+          if (!checkComment(node)) return false;
+          break;
         case pugi::node_doctype:
           return fail(startOf(node), "document type declarations are not allowed");
         default:
@@ -275,15 +284,56 @@ class Loader {
     return true;
   }
 
+  // The declaration holds version, then optionally encoding, then optionally
+  // standalone, in that order and nothing else.
   bool checkDeclaration(pugi::xml_node declaration) {
+    const std::size_t start = startOf(declaration);
     const std::size_t bom = document_.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    if (startOf(declaration) != bom) {
-      return fail(startOf(declaration), "the XML declaration must open the file");
+    if (start != bom) return fail(start, "the XML declaration must open the file");
+    pugi::xml_attribute attribute = declaration.first_attribute();
+    const auto at = [&](pugi::xml_attribute a) { return offsetOf(a.name(), start); };
+    const auto valueAt = [&](pugi::xml_attribute a) { return offsetOf(a.value(), at(a)); };
+    if (!attribute || std::string_view(attribute.name()) != "version") {
+      return fail(attribute ? at(attribute) : start,
+                  "the XML declaration must begin with the version");
     }
-    const pugi::xml_attribute encoding = declaration.attribute("encoding");
-    if (encoding && !equalsIgnoringAsciiCase(encoding.value(), "UTF-8")) {
-      return fail(offsetOf(encoding.value(), startOf(declaration)),
-                  "encoding " + quoted(encoding.value()) + " is not supported (only UTF-8)");
+    if (!isVersionNumber(attribute.value())) {
+      return fail(valueAt(attribute), "version " + quoted(attribute.value()) +
+                                          " is not an XML 1 version (1.0, for one)");
+    }
+    attribute = attribute.next_attribute();
+    if (attribute && std::string_view(attribute.name()) == "encoding") {
+      if (!equalsIgnoringAsciiCase(attribute.value(), "UTF-8")) {
+        return fail(valueAt(attribute),
+                    "encoding " + quoted(attribute.value()) + " is not supported (only UTF-8)");
+      }
+      attribute = attribute.next_attribute();
+    }
+    if (attribute && std::string_view(attribute.name()) == "standalone") {
+      const std::string_view value = attribute.value();
+      if (value != "yes" && value != "no") {
+        return fail(valueAt(attribute),
+                    "standalone " + quoted(value) + " is neither \"yes\" nor \"no\"");
+      }
+      attribute = attribute.next_attribute();
+    }
+    if (attribute) {
+      return fail(at(attribute), quoted(attribute.name()) +
+                                     " does not belong in the XML declaration (version, "
+                                     "encoding and standalone, in this order)");
+    }
+    return true;
+  }
+
+  // pugixml ends a comment at the first "-->" and takes "--" inside it.
+  bool checkComment(pugi::xml_node comment) {
+    const std::string_view text = comment.value();
+    const std::size_t start = offsetOf(comment.value(), 0);
+    if (const std::size_t dashes = text.find("--"); dashes != kNpos) {
+      return fail(start + dashes, "\"--\" inside a comment");
+    }
+    if (!text.empty() && text.back() == '-') {
+      return fail(start + text.size() - 1, "a comment must not end in \"--->\"");
     }
     return true;
   }
@@ -300,6 +350,7 @@ class Loader {
       }
       top.next = child.next_sibling();
       if (child.type() == pugi::node_element && !enter(child)) return false;
+      if (child.type() == pugi::node_comment && !checkComment(child)) return false;
     }
     return true;
   }
@@ -383,6 +434,9 @@ class Loader {
   }
 
   bool addLeaf(pugi::xml_node leaf, const Attributes& attributes) {
+    for (pugi::xml_node child = leaf.first_child(); child; child = child.next_sibling()) {
+      if (child.type() == pugi::node_comment && !checkComment(child)) return false;
+    }
     const std::size_t pathLength = path_.size();
     appendComponent(leaf, attributes);
     std::string& text = content_.valueText();
@@ -417,7 +471,7 @@ class Loader {
       }
     }
     bool created = false;
-    const std::size_t index = content_.findOrAdd(exchangedName(), type, created);
+    const std::size_t index = content_.findOrAdd(path_, type, created);
     ConfigurationContent::Entry& entry = content_.entry(index);
     if (entry.type != type) {
       const auto typeName = [](std::int32_t code) {
@@ -449,27 +503,12 @@ class Loader {
     }
   }
 
-  // The entry name as lookups will name it: names travel as UnicodeString, so
-  // bytes that are not UTF-8 come back as U+FFFD. Storing that form keeps the
-  // listing and the lookups of such an entry in agreement.
-  const std::string& exchangedName() {
-    for (const unsigned char c : path_) {
-      if (c >= 0x80) {
-        const auto& strings = QSK::StringUtility::baseStringUtilityInstance_22_9();
-        exchanged_ = strings.stringFromUString(strings.ustringFromString(path_), true);
-        return exchanged_;
-      }
-    }
-    return path_;
-  }
-
   std::string& document_;
   const XmlSourceMap map_;
   ConfigurationContent& content_;
   XmlError& error_;
   std::vector<Frame> stack_;              // the open containers, the document element first
   std::string path_;                      // the entry name of the element being visited
-  std::string exchanged_;                 // path_ as exchanged, when it is not plain ASCII
   std::vector<XmlLeaf>* leaves_;          // null unless the caller asked for the leaves
   const std::size_t firstLeaf_;           // the first of leaves_ that this parse adds
   std::vector<std::size_t> leafOffsets_;  // of each leaf it adds, until located

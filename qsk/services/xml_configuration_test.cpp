@@ -103,6 +103,11 @@ TEST_F(XmlConfigurationTest, DocumentsGiveTheirEntries) {
       {"references",
        doc("<a>&lt;&gt;&amp;&quot;&apos;&#65;&#x42;&#x1F600;</a>"),
        {{"a", kConfigTypeString, false, {"<>&\"'AB\xF0\x9F\x98\x80"}}}},
+      {"what XML allows beside what it forbids",
+       "<?xml version=\"1.1\" encoding=\"utf-8\" standalone=\"no\"?>\n"
+       "<configuration><!----><!-- a - b -->"
+       "<e name=\"a]]>b\">\xEF\xBF\xBD\xEF\xB7\x90\xF4\x8F\xBF\xBD</e></configuration>",
+       {{"a]]>b", kConfigTypeString, false, {"\xEF\xBF\xBD\xEF\xB7\x90\xF4\x8F\xBF\xBD"}}}},
       {"text, CDATA and comments",
        doc("<a>x<!-- c -->y<![CDATA[<z&]]]><?pi z?></a>"),
        {{"a", kConfigTypeString, false, {"xy<z&]"}}}},
@@ -191,6 +196,40 @@ TEST_F(XmlConfigurationTest, FaultsNameFileLineColumnAndProblem) {
        "2:1: the XML declaration must open the file"},
       {"encoding other than UTF-8", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><c/>",
        "1:31: encoding \"ISO-8859-1\" is not supported (only UTF-8)"},
+      {"XML declaration without version", "<?xml encoding=\"UTF-8\"?><c/>",
+       "1:7: the XML declaration must begin with the version"},
+      {"empty XML declaration", "<?xml ?><c/>",
+       "1:1: the XML declaration must begin with the version"},
+      {"version other than 1.x", "<?xml version=\"2.0\"?><c/>",
+       "1:16: version \"2.0\" is not an XML 1 version (1.0, for one)"},
+      {"standalone other than yes or no", "<?xml version=\"1.0\" standalone=\"maybe\"?><c/>",
+       "1:33: standalone \"maybe\" is neither \"yes\" nor \"no\""},
+      {"encoding after standalone",
+       "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?><c/>",
+       "1:38: \"encoding\" does not belong in the XML declaration (version, encoding and "
+       "standalone, in this order)"},
+      {"double hyphen inside a comment", "<c><!-- a -- b --><a/></c>",
+       "1:11: \"--\" inside a comment"},
+      {"comment ending in --->", "<c><!-- a ---><a/></c>",
+       "1:11: a comment must not end in \"--->\""},
+      {"double hyphen in a comment inside a leaf", "<c><a>x<!--a--b--></a></c>",
+       "1:13: \"--\" inside a comment"},
+      {"double hyphen in a comment before the document element", "<!-- x -- y -->\n<c/>",
+       "1:8: \"--\" inside a comment"},
+      {"U+FFFE in text", "<c><a>x\xEF\xBF\xBE</a></c>",
+       "1:8: character U+FFFE is not allowed in XML"},
+      {"U+FFFF in a name", "<c><a\xEF\xBF\xBF/></c>",
+       "1:6: character U+FFFF is not allowed in XML"},
+      {"byte 0xFF", "<c><a>\xFF</a></c>",
+       "1:7: byte 0xFF is not part of a well-formed UTF-8 character"},
+      {"overlong form", "<c><a>\xC0\xBC</a></c>",
+       "1:7: byte 0xC0 is not part of a well-formed UTF-8 character"},
+      {"encoded surrogate", "<c>\n<a>\xC3\xA9\xED\xA0\x80</a></c>",
+       "2:5: byte 0xED is not part of a well-formed UTF-8 character"},
+      {"sequence cut short", "<c><a name=\"\xE2\x82\">1</a></c>",
+       "1:13: byte 0xE2 is not part of a well-formed UTF-8 character"},
+      {"bad byte behind a long run of ASCII", "<c><a>" + std::string(20, 'x') + "\xF5</a></c>",
+       "1:27: byte 0xF5 is not part of a well-formed UTF-8 character"},
       {"control character", "<c>\x01</c>", "1:4: control character U+0001 is not allowed in XML"},
       {"NUL byte hiding the rest", std::string("<c/>\0<", 6),
        "1:5: control character U+0000 is not allowed in XML"},
@@ -300,15 +339,6 @@ TEST_F(XmlConfigurationTest, NestingIsLimitedTo256Elements) {
   // Far deeper documents are refused the same way, without deep recursion.
   load(nested(200000), result);
   EXPECT_EQ(result.toString(0, 0), path_ + ":1:769: elements nested deeper than 256 levels");
-}
-
-TEST_F(XmlConfigurationTest, InvalidUtf8BecomesReplacementCharacters) {
-  QSKResult_22_9 result;
-  auto configuration = load(doc("<a>x\xFFy</a>"), result);
-  ASSERT_TRUE(result.ok()) << result.toString(0, 1);
-  icu::UnicodeString value;
-  EXPECT_TRUE(configuration->getString(u("a"), true, value).ok());
-  EXPECT_EQ(value, icu::UnicodeString(u"x\uFFFDy"));
 }
 
 }  // namespace

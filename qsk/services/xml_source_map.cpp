@@ -2,31 +2,66 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
+#include <string>
 
 #include "byte_words.h"
+#include "qsk/utf8.h"
 
 namespace QSK::Services::detail {
 
+namespace {
+
+std::string hexCode(const char* prefix, std::uint32_t value, int digits) {
+  char code[16];
+  std::snprintf(code, sizeof code, "%0*X", digits, static_cast<unsigned>(value));
+  return prefix + std::string(code);
+}
+
+}  // namespace
+
 XmlSourceMap::XmlSourceMap(std::string_view text) : breaks_((text.size() + 63) / 64, 0) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") bom_ = 3;
-  const auto scan = [&](std::size_t i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20) return;
-    // A CR LF pair ends its line at the LF.
-    if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
-      breaks_[i / 64] |= std::uint64_t{1} << (i % 64);
-    } else if (c != '\t' && c != '\r' && forbidden_ == std::string_view::npos) {
-      forbidden_ = i;
-    }
+  const auto forbid = [&](std::size_t at, std::string problem) {
+    if (forbidden_ != std::string_view::npos) return;
+    forbidden_ = at;
+    problem_ = std::move(problem);
   };
-  // Lines are tens of bytes long: most words hold no control byte and are
-  // passed over whole.
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    if (!holdsByteBelow(loadWord(text.data() + i), 0x20)) continue;
-    for (std::size_t j = i; j < i + 8; ++j) scan(j);
+  // Lines are tens of bytes long and mostly ASCII: most words hold no
+  // control byte and no byte above 0x7F and are passed over whole.
+  for (std::size_t i = 0; i < text.size();) {
+    if (i + 8 <= text.size()) {
+      const std::uint64_t word = loadWord(text.data() + i);
+      if (!holdsByteBelow(word, 0x20) && (word & (kEveryByte * 0x80)) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20) {
+      // A CR LF pair ends its line at the LF.
+      if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) {
+        breaks_[i / 64] |= std::uint64_t{1} << (i % 64);
+      } else if (c != '\t' && c != '\r') {
+        forbid(i, hexCode("control character U+", c, 4) + " is not allowed in XML");
+      }
+      ++i;
+    } else if (c < 0x80) {
+      ++i;
+    } else {
+      char32_t code = 0;
+      const std::size_t length = QSK::Utf8::wellFormedLength(text, i, code);
+      if (length == 0) {
+        forbid(i, hexCode("byte 0x", c, 2) + " is not part of a well-formed UTF-8 character");
+        ++i;
+        continue;
+      }
+      if (code == 0xFFFE || code == 0xFFFF) {
+        forbid(i, hexCode("character U+", code, 4) + " is not allowed in XML");
+      }
+      i += length;
+    }
   }
-  for (; i < text.size(); ++i) scan(i);
 }
 
 void XmlSourceMap::locate(std::string_view text, std::size_t offset, std::uint64_t& line,

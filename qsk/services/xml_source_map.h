@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,10 +25,14 @@ class XmlSourceMap {
   // Scans `text`, which must not have been parsed yet. One bit per byte.
   explicit XmlSourceMap(std::string_view text);
 
-  // The offset of the first character that XML forbids anywhere (a control
-  // character other than tab, line feed and carriage return, NUL included),
-  // or npos.
+  // The offset of the first byte that starts no character XML allows
+  // anywhere, or npos: a control character other than tab, line feed and
+  // carriage return (NUL included), U+FFFE, U+FFFF, or a byte that is not
+  // part of a well-formed UTF-8 sequence (an overlong form or an encoded
+  // surrogate among them).
   std::size_t forbiddenCharacter() const { return forbidden_; }
+  // What is wrong at forbiddenCharacter(), for messages; empty when nothing.
+  const std::string& forbiddenProblem() const { return problem_; }
 
   // The 1-based line and column (in characters; a byte-order mark is not
   // counted) of byte `offset` of `text`, the scanned text or the same text
@@ -42,6 +47,7 @@ class XmlSourceMap {
  private:
   std::vector<std::uint64_t> breaks_;  // bit i: byte i ends a line
   std::size_t forbidden_ = std::string_view::npos;
+  std::string problem_;
   std::size_t bom_ = 0;
 };
 

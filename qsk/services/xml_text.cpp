@@ -108,8 +108,9 @@ bool appendReference(std::string_view raw, std::size_t& at, std::string& out, Te
 // Whether a word of text holds a byte that decode must look at. Values are
 // mostly plain: they pass a word at a time.
 bool holdsSpecialByte(std::uint64_t word, bool attribute) {
-  return holdsByte(word, '\r') || holdsByte(word, '&') || holdsByte(word, ']') ||
-         (attribute && (holdsByte(word, '\n') || holdsByte(word, '\t') || holdsByte(word, '<')));
+  return holdsByte(word, '\r') || holdsByte(word, '&') ||
+         (attribute ? holdsByte(word, '\n') || holdsByte(word, '\t') || holdsByte(word, '<')
+                    : holdsByte(word, ']'));
 }
 
 bool decode(std::string_view raw, Context context, std::string& out, TextError& error) {
@@ -138,7 +139,7 @@ bool decode(std::string_view raw, Context context, std::string& out, TextError& 
       case '<':
         return refuse(i, "\"<\" in an attribute value (write \"&lt;\")", error);
       case ']':
-        if (context != Context::kCdata && raw.substr(i, 3) == "]]>") {
+        if (context == Context::kCharacterData && raw.substr(i, 3) == "]]>") {
           return refuse(i, "\"]]>\" in character data (write \"]]&gt;\")", error);
         }
         out += c;

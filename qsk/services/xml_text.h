@@ -26,7 +26,7 @@ std::size_t firstNonBlank(std::string_view text);
 // with `error` set and `out` holding part of the text.
 bool appendCharacterData(std::string_view raw, std::string& out, TextError& error);
 // As appendCharacterData for an attribute value, which in addition reads
-// literal tabs and line ends as blanks and refuses "<".
+// literal tabs and line ends as blanks and refuses "<", and may hold "]]>".
 bool appendAttributeValue(std::string_view raw, std::string& out, TextError& error);
 // Appends the content of a CDATA section to `out`, line ends normalised.
 void appendCdata(std::string_view raw, std::string& out);

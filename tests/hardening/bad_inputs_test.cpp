@@ -76,13 +76,49 @@ const std::vector<BadInput>& badInputs() {
        "success",
        1,
        {{0, "/variable", "root"}, {0, "/value", "/opt/qsk"}}},
-      {"bytes that are not UTF-8 in a value",
-       "sdc",
+      {"bytes that are not UTF-8 in a value", "sdc",
        +[](const TempDir& d) { return d.write("in.xml", withValue("v", "a\377b\303(")); },
+       kSyntaxError, ":3:5: byte 0xFF is not part of a well-formed UTF-8 character", 0},
+      {"an overlong form", "sdc",
+       +[](const TempDir& d) { return d.write("in.xml", withValue("v", "a\xC0\xBC")); },
+       kSyntaxError, ":3:5: byte 0xC0 is not part of a well-formed UTF-8 character", 0},
+      {"an encoded surrogate", "sdc",
+       +[](const TempDir& d) { return d.write("in.xml", withValue("v", "\xED\xA0\x80")); },
+       kSyntaxError, ":3:4: byte 0xED is not part of a well-formed UTF-8 character", 0},
+      {"U+FFFF in a name", "sdc",
+       +[](const TempDir& d) { return d.write("in.xml", withValue("v\xEF\xBF\xBF", "x")); },
+       kSyntaxError, ":3:3: character U+FFFF is not allowed in XML", 0},
+      {"U+FFFE in a value", "sdc",
+       +[](const TempDir& d) { return d.write("in.xml", withValue("v", "x\xEF\xBF\xBE")); },
+       kSyntaxError, ":3:5: character U+FFFE is not allowed in XML", 0},
+      {"\"--\" inside a comment", "ncc",
+       +[](const TempDir& d) {
+         return d.write("in.xml", document("<!-- max -- 8 -->\n<node_classes><n><max_processes "
+                                           "type=\"int\">8</max_processes></n></node_classes>\n"));
+       },
+       kSyntaxError, ":3:10: \"--\" inside a comment", 3},
+      {"a comment ending in \"--->\"", "sdc",
+       +[](const TempDir& d) { return d.write("in.xml", document("<v>x<!-- y ---></v>\n")); },
+       kSyntaxError, ":3:12: a comment must not end in \"--->\"", 0},
+      {"an XML declaration without version", "sdc",
+       +[](const TempDir& d) {
+         return d.write("in.xml", "<?xml encoding=\"UTF-8\"?>\n<configuration/>\n");
+       },
+       kSyntaxError, ":1:7: the XML declaration must begin with the version", 0},
+      {"standalone other than yes or no", "sdc",
+       +[](const TempDir& d) {
+         return d.write("in.xml", "<?xml version=\"1.0\" standalone=\"1\"?>\n<configuration/>\n");
+       },
+       kSyntaxError, ":1:33: standalone \"1\" is neither \"yes\" nor \"no\"", 0},
+      {"\"]]>\" in an attribute value: accepted",
+       "sdc",
+       +[](const TempDir& d) {
+         return d.write("in.xml", document("<e name=\"a]]>b\">x]]&gt;</e>\n"));
+       },
        0,
        "success",
        1,
-       {{0, "/value", std::string("a") + kReplacement + "b" + kReplacement + "("}}},
+       {{0, "/variable", "a]]>b"}, {0, "/value", "x]]>"}}},
       {"a NUL byte", "sdc",
        +[](const TempDir& d) {
          return d.write("in.xml",

@@ -50,60 +50,43 @@ TEST_F(DeepRsmNamesInProcess, ReadAndTheReaderGoesWithoutOverflowingTheStack) {
   expectEachInProcess(deepNames());
 }
 
-// Entry names are listed as text (bytes that are not UTF-8 become U+FFFD),
-// and that text must find the entry again: its values must not be lost.
+// Entry names that are not UTF-8 once lost their values with a success
+// status (the listing and the lookups named them differently); such a file
+// is not XML and is refused at the first bad byte.
 const std::vector<BadInput>& nonUtf8Names() {
   static const std::vector<BadInput> cases = {
-      {"an SDC variable",
-       "sdc",
+      {"an SDC variable", "sdc",
        +[](const TempDir& d) { return d.write("in.xml", withValue("v\xFF", "value")); },
-       0,
-       "success",
-       1,
-       {{0, "/variable", std::string("v") + kReplacement}, {0, "/value", "value"}}},
-      {"a DSC entry",
-       "dsc",
+       kSyntaxError, ":3:3: byte 0xFF is not part of a well-formed UTF-8 character", 0},
+      {"a DSC entry", "dsc",
        +[](const TempDir& d) {
          return d.write("in.xml", withValue("s\xFF", "127.0.0.1!7001,127.0.0.1!7002"));
        },
-       0,
-       "success",
-       1,
-       {{0, "/firstPort", 7001}, {0, "/secondPort", 7002}}},
-      {"an NCC node class",
-       "ncc",
+       kSyntaxError, ":3:3: byte 0xFF is not part of a well-formed UTF-8 character", 0},
+      {"an NCC node class", "ncc",
        +[](const TempDir& d) {
          return d.write("in.xml", document("<node_classes><n\xFF><description>d</description>"
                                            "</n\xFF></node_classes>\n"));
        },
-       0,
-       "success",
-       4,
-       {{3, "/nodeClass", std::string("n") + kReplacement}, {3, "/description", "d"}}},
-      // The execution type is no execution type: one error 105, then 108.
-      {"an RSM execution type",
-       "rsm",
+       kSyntaxError, ":3:17: byte 0xFF is not part of a well-formed UTF-8 character", 3},
+      {"an RSM execution type", "rsm",
        +[](const TempDir& d) {
          return d.write("in.xml", document("<RSM><local\xFF><services>svcA</services>"
                                            "</local\xFF></RSM>\n"));
        },
-       108,
-       "1 structural error(s) found",
-       1,
-       {{0, "/serviceName", "svcA"},
-        {0, "/attributes/kernel", std::string("local") + kReplacement}}},
+       kSyntaxError, ":3:12: byte 0xFF is not part of a well-formed UTF-8 character", 0},
   };
   return cases;
 }
 
-TEST(NonUtf8NamesThroughTheTool, KeepTheirValues) {
+TEST(NonUtf8NamesThroughTheTool, AreRefusedAtTheirPlace) {
   if (reranAsPrivateHost()) return;
   expectEachThroughTheTool(nonUtf8Names());
 }
 
 class NonUtf8NamesInProcess : public BadInputFixture {};
 
-TEST_F(NonUtf8NamesInProcess, KeepTheirValues) {
+TEST_F(NonUtf8NamesInProcess, AreRefusedAtTheirPlace) {
   if (reranAsPrivateHost()) return;
   ASSERT_NO_FATAL_FAILURE(readExamples());
   expectEachInProcess(nonUtf8Names());

@@ -294,11 +294,15 @@ TEST_F(DfwConfigTest, JsonOfAMissingFileCarriesTheFailure) {
   EXPECT_EQ(outcome["records"].size(), 3u);
 }
 
-TEST_F(DfwConfigTest, InvalidUtf8BecomesReplacementCharacters) {
+// A file that is not UTF-8 is no XML file; the JSON naming the fault stays
+// valid.
+TEST_F(DfwConfigTest, InvalidUtf8IsRefusedAtItsPlace) {
   const std::string file = dir_.write("NCC.xml", nccWithDescription("caf\xff\xfe!"));
-  const Json outcome = runJson({"--json", "ncc", file}, 0);
-  ASSERT_EQ(outcome["records"].size(), 4u);
-  EXPECT_EQ(outcome["records"][3]["description"], "caf\xEF\xBF\xBD\xEF\xBF\xBD!");
+  const Json outcome = runJson({"--json", "ncc", file}, 1);
+  EXPECT_EQ(outcome["result"]["status"], 3);
+  EXPECT_THAT(outcome["result"]["text"].get<std::string>(),
+              HasSubstr(file + ":1:49: byte 0xFF is not part of a well-formed UTF-8 character"));
+  EXPECT_EQ(outcome["records"].size(), 3u);
 }
 
 TEST_F(DfwConfigTest, TableAlignsColumnsAndEscapesControlCharacters) {
