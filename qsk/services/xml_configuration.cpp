@@ -1,5 +1,6 @@
 #include "xml_configuration.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <pugixml.hpp>
@@ -178,6 +179,7 @@ class Loader {
     pugi::xml_node element;
     pugi::xml_node next;     // the next child to visit
     std::size_t pathLength;  // of path_ before the element's component
+    std::size_t components;  // of path_ before the element's component
   };
 
   bool fail(std::size_t offset, std::string problem) {
@@ -345,6 +347,7 @@ class Loader {
       const pugi::xml_node child = top.next;
       if (!child) {
         path_.resize(top.pathLength);
+        components_ = top.components;
         stack_.pop_back();
         continue;
       }
@@ -387,8 +390,9 @@ class Loader {
       }
     }
     const std::size_t pathLength = path_.size();
-    if (!isDocument) appendComponent(element, attributes);
-    stack_.push_back(Frame{element, element.first_child(), pathLength});
+    const std::size_t components = components_;
+    if (!isDocument && !appendComponent(element, attributes)) return false;
+    stack_.push_back(Frame{element, element.first_child(), pathLength, components});
     return true;
   }
 
@@ -423,14 +427,28 @@ class Loader {
     return true;
   }
 
-  void appendComponent(pugi::xml_node element, const Attributes& attributes) {
+  // Each component of a name counts as a level of nesting, whether elements
+  // or the dots of a name attribute make it: readers that take names apart
+  // (the RSM group tree and its dump among them) then see no deeper name
+  // than elements can nest.
+  bool appendComponent(pugi::xml_node element, const Attributes& attributes) {
     // Children of the document element start the name.
     if (stack_.size() > 1) path_ += '.';
     if (attributes.name.present) {
-      path_ += attributes.name.value;
+      const std::string& name = attributes.name.value;
+      components_ += 1 + static_cast<std::size_t>(std::count(name.begin(), name.end(), '.'));
+      path_ += name;
     } else {
+      ++components_;
       path_ += element.name();
     }
+    // The document element is the first level.
+    if (components_ + 1 > kMaxXmlDepth) {
+      return fail(startOf(element), "entry name nested deeper than " +
+                                        std::to_string(kMaxXmlDepth) +
+                                        " levels (each \".\" in a name attribute adds one)");
+    }
+    return true;
   }
 
   bool addLeaf(pugi::xml_node leaf, const Attributes& attributes) {
@@ -438,7 +456,8 @@ class Loader {
       if (child.type() == pugi::node_comment && !checkComment(child)) return false;
     }
     const std::size_t pathLength = path_.size();
-    appendComponent(leaf, attributes);
+    const std::size_t components = components_;
+    if (!appendComponent(leaf, attributes)) return false;
     std::string& text = content_.valueText();
     const std::size_t start = text.size();
     TextError bad;
@@ -491,6 +510,7 @@ class Loader {
       content_.discardValue(start);
     }
     path_.resize(pathLength);
+    components_ = components;
     return true;
   }
 
@@ -509,6 +529,7 @@ class Loader {
   XmlError& error_;
   std::vector<Frame> stack_;              // the open containers, the document element first
   std::string path_;                      // the entry name of the element being visited
+  std::size_t components_ = 0;            // in path_
   std::vector<XmlLeaf>* leaves_;          // null unless the caller asked for the leaves
   const std::size_t firstLeaf_;           // the first of leaves_ that this parse adds
   std::vector<std::size_t> leafOffsets_;  // of each leaf it adds, until located

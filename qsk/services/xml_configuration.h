@@ -12,7 +12,8 @@
 
 namespace QSK::Services::detail {
 
-// Elements may nest this deep, the document element counting as one.
+// Elements may nest this deep, the document element counting as one; so may
+// the components of an entry name below it, dots in name attributes included.
 inline constexpr std::size_t kMaxXmlDepth = 256;
 
 struct XmlError {

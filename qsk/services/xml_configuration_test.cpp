@@ -108,6 +108,14 @@ TEST_F(XmlConfigurationTest, DocumentsGiveTheirEntries) {
        "<configuration><!----><!-- a - b -->"
        "<e name=\"a]]>b\">\xEF\xBF\xBD\xEF\xB7\x90\xF4\x8F\xBF\xBD</e></configuration>",
        {{"a]]>b", kConfigTypeString, false, {"\xEF\xBF\xBD\xEF\xB7\x90\xF4\x8F\xBF\xBD"}}}},
+      // With the document element, 256 levels.
+      {"a name attribute of 255 components",
+       doc("<e name=\"" + repeated("a.", 254) + "b\">v</e>"),
+       {{repeated("a.", 254) + "b", kConfigTypeString, false, {"v"}}}},
+      {"elements and name attributes of 255 components together",
+       doc(repeated("<g>", 100) + "<e name=\"" + repeated("a.", 154) + "b\">v</e>" +
+           repeated("</g>", 100)),
+       {{repeated("g.", 100) + repeated("a.", 154) + "b", kConfigTypeString, false, {"v"}}}},
       {"text, CDATA and comments",
        doc("<a>x<!-- c -->y<![CDATA[<z&]]]><?pi z?></a>"),
        {{"a", kConfigTypeString, false, {"xy<z&]"}}}},
@@ -230,6 +238,13 @@ TEST_F(XmlConfigurationTest, FaultsNameFileLineColumnAndProblem) {
        "1:13: byte 0xE2 is not part of a well-formed UTF-8 character"},
       {"bad byte behind a long run of ASCII", "<c><a>" + std::string(20, 'x') + "\xF5</a></c>",
        "1:27: byte 0xF5 is not part of a well-formed UTF-8 character"},
+      {"a name attribute of 256 components", "<c><e name=\"" + repeated("a.", 255) + "b\"/></c>",
+       "1:4: entry name nested deeper than 256 levels (each \".\" in a name attribute adds one)"},
+      {"a container's name attribute and elements below it",
+       "<c>\n<g name=\"" + repeated("a.", 199) + "b\">" + repeated("<h>", 55) + "<e/>" +
+           repeated("</h>", 55) + "</g></c>",
+       "2:576: entry name nested deeper than 256 levels (each \".\" in a name attribute adds "
+       "one)"},
       {"control character", "<c>\x01</c>", "1:4: control character U+0001 is not allowed in XML"},
       {"NUL byte hiding the rest", std::string("<c/>\0<", 6),
        "1:5: control character U+0000 is not allowed in XML"},

@@ -15,36 +15,45 @@
 namespace QSK::Testing::Hardening {
 namespace {
 
-// An entry name may hold any number of dots: a name attribute is not bound
-// by the nesting limit. The group tree of such a name is as deep as the name
-// has components, and taking it apart must not overflow the stack.
-std::string deepRsmName() {
+// The dots of a name attribute count against the nesting limit as elements
+// do. Without that, the group tree of a name of 100,000 components overflowed
+// the stack, and the "rr" dump of such names grew with the square of their
+// length. The deepest name allowed must still read, its tree taken apart
+// without overflowing the stack.
+std::string deepRsmName(int components) {
   std::string name = "RSM.local";
-  for (int i = 0; i < 100000; ++i) name += ".a";
+  for (int i = 3; i < components; ++i) name += ".a";
   return document("<e name=\"" + name + ".services\">svcDeep</e>\n");
 }
 
 const std::vector<BadInput>& deepNames() {
   static const std::vector<BadInput> cases = {
-      {"an RSM entry name of 100,000 components",
+      {"an RSM entry name of 255 components, the most",
        "rsm",
-       +[](const TempDir& d) { return d.write("RSM.xml", deepRsmName()); },
+       +[](const TempDir& d) { return d.write("RSM.xml", deepRsmName(255)); },
        0,
        "success",
        1,
        {{0, "/serviceName", "svcDeep"}, {0, "/attributes/kernel", ""}}},
+      {"an RSM entry name of 256 components", "rsm",
+       +[](const TempDir& d) { return d.write("RSM.xml", deepRsmName(256)); }, kSyntaxError,
+       ":3:1: entry name nested deeper than 256 levels (each \".\" in a name attribute adds one)",
+       0},
+      {"an RSM entry name of 100,000 components", "rsm",
+       +[](const TempDir& d) { return d.write("RSM.xml", deepRsmName(100000)); }, kSyntaxError,
+       ":3:1: entry name nested deeper than 256 levels", 0},
   };
   return cases;
 }
 
-TEST(DeepRsmNamesThroughTheTool, ReadWithoutOverflowingTheStack) {
+TEST(DeepRsmNamesThroughTheTool, AreBoundByTheNestingLimit) {
   expectEachThroughTheTool(deepNames());
 }
 
 class DeepRsmNamesInProcess : public BadInputFixture {};
 
 // In a process of its own, which the overflow would end.
-TEST_F(DeepRsmNamesInProcess, ReadAndTheReaderGoesWithoutOverflowingTheStack) {
+TEST_F(DeepRsmNamesInProcess, AreBoundByTheNestingLimitAndTheReaderGoes) {
   if (reranAsPrivateHost()) return;
   ASSERT_NO_FATAL_FAILURE(readExamples());
   expectEachInProcess(deepNames());

@@ -36,8 +36,7 @@ inline constexpr std::int32_t kConfigTypeInt64 = 7;
 
 // One loaded configuration: named entries, each holding one value or a list
 // of values, all of one type. Values are held as UTF-8 and converted at each
-// lookup (bytes that are not UTF-8 read as U+FFFD). Used by one thread at a
-// time.
+// lookup. Used by one thread at a time.
 class QSKIConfigurationInterface : public QSKIServiceInterface {
  public:
   static constexpr QSKUUID kInterfaceId{{0x4E, 0x31, 0x84, 0x4C, 0x58, 0x71, 0x7E, 0x52, 0xFC, 0xE4,
@@ -70,10 +69,12 @@ class QSKIConfigurationInterface : public QSKIServiceInterface {
   //   - type="int" (code 7): a signed 64-bit decimal integer, blanks around
   //     it allowed; type="string" (code 2) is the default; the leaves of one
   //     entry share one type;
-  //   - refused: anything not well-formed, document types, undefined
-  //     entities, text beside child elements, attributes other than name,
-  //     type and list, bad type or list values, integers out of range,
-  //     nesting deeper than 256 elements.
+  //   - refused: anything not well-formed XML 1.0 (bytes that are not UTF-8
+  //     among them), document types, undefined entities, text beside child
+  //     elements, attributes other than name, type and list, bad type or
+  //     list values, integers out of range, nesting deeper than 256 levels
+  //     (the document element, then each component of an entry name,
+  //     whether an element or a dot in a name attribute makes it).
   // Entry names are listed in document order of their first leaf. `flags`
   // must be 0 and `syntax` 2 (the XML syntax); otherwise
   // the result fails and `generation` is left alone. `generation` receives
