@@ -2,8 +2,7 @@
 
 namespace QSK::Framework::Remoting {
 
-void RSMChecks::value(const RSMEntry& entry, std::size_t index, std::string_view value) {
-  if (!findings_.collecting()) return;
+void RSMChecks::note_value(const RSMEntry& entry, std::size_t index, std::string_view value) {
   const std::string entry_name(entry.full_name);
   const RSMEntryUse use = rsm_entry_use(entry);
   if (index == 0 && use == RSMEntryUse::kNone) {

@@ -21,8 +21,10 @@ class RSMChecks {
   explicit RSMChecks(ReadFindings& findings) : findings_(findings) {}
 
   // Value `index` (from 0) of `entry`, as the tree received it, in the order
-  // of reading.
-  void value(const RSMEntry& entry, std::size_t index, std::string_view value);
+  // of reading. Inline: the read calls it for every value.
+  void value(const RSMEntry& entry, std::size_t index, std::string_view value) {
+    if (findings_.collecting()) note_value(entry, index, value);
+  }
   // After the last value: what needs the whole file.
   void finish();
 
@@ -31,6 +33,8 @@ class RSMChecks {
     const RSMEntry* entry;
     std::size_t index;
   };
+
+  void note_value(const RSMEntry& entry, std::size_t index, std::string_view value);
 
   ReadFindings& findings_;
   std::vector<const RSMEntry*> services_entries_;  // in order of their first value
