@@ -26,6 +26,21 @@ function(qsk_install_library target)
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT Development)
 endfunction()
 
+# Installs the pkg-config module `name` of the library `library`, which needs
+# the modules `requires`. ${pcfiledir} keeps the installed tree relocatable.
+function(qsk_pkgconfig_module name library requires description)
+  set(pkgconfig_dir_rel ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  file(RELATIVE_PATH QSK_PC_PREFIX_FROM_PCDIR /${pkgconfig_dir_rel} /)
+  string(REGEX REPLACE "/$" "" QSK_PC_PREFIX_FROM_PCDIR "${QSK_PC_PREFIX_FROM_PCDIR}")
+  set(QSK_PC_NAME ${name})
+  set(QSK_PC_LIBRARY ${library})
+  set(QSK_PC_REQUIRES ${requires})
+  set(QSK_PC_DESCRIPTION ${description})
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/qsk.pc.in ${PROJECT_BINARY_DIR}/cmake/${name}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/cmake/${name}.pc DESTINATION ${pkgconfig_dir_rel}
+          COMPONENT Development)
+endfunction()
+
 # The package files, once every library of the package is declared.
 function(qsk_install_package)
   include(CMakePackageConfigHelpers)
@@ -43,24 +58,8 @@ function(qsk_install_package)
                 ${PROJECT_BINARY_DIR}/cmake/QSKConfigVersion.cmake
           DESTINATION ${QSK_PACKAGE_DIR_REL} COMPONENT Development)
 
-  # pkg-config modules; ${pcfiledir} keeps the installed tree relocatable.
-  set(pkgconfig_dir_rel ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
-  file(RELATIVE_PATH QSK_PC_PREFIX_FROM_PCDIR /${pkgconfig_dir_rel} /)
-  string(REGEX REPLACE "/$" "" QSK_PC_PREFIX_FROM_PCDIR "${QSK_PC_PREFIX_FROM_PCDIR}")
-  foreach(module kernel services)
-    if(module STREQUAL "kernel")
-      set(QSK_PC_DESCRIPTION "QSK framework kernel library: results, sequences, environment, component loader")
-      set(QSK_PC_REQUIRES icu-uc)
-      set(QSK_PC_LIBRARY QSKKernelUtil_22_9)
-    else()
-      set(QSK_PC_DESCRIPTION "QSK framework services: configuration manager, system utilities, regular expressions, message tables, logger")
-      set(QSK_PC_REQUIRES qsk-kernel)
-      set(QSK_PC_LIBRARY QSKServices_22_9)
-    endif()
-    set(QSK_PC_NAME qsk-${module})
-    configure_file(${PROJECT_SOURCE_DIR}/cmake/qsk.pc.in
-                   ${PROJECT_BINARY_DIR}/${pkgconfig_dir_rel}/qsk-${module}.pc @ONLY)
-    install(FILES ${PROJECT_BINARY_DIR}/${pkgconfig_dir_rel}/qsk-${module}.pc
-            DESTINATION ${pkgconfig_dir_rel} COMPONENT Development)
-  endforeach()
+  qsk_pkgconfig_module(qsk-kernel QSKKernelUtil_22_9 icu-uc
+    "QSK framework kernel library: results, sequences, environment, component loader")
+  qsk_pkgconfig_module(qsk-services QSKServices_22_9 qsk-kernel
+    "QSK framework services: configuration manager, system utilities, regular expressions, message tables, logger")
 endfunction()
