@@ -3,6 +3,9 @@
 #include <unicode/utf16.h>
 
 #include <cstring>
+#include <new>
+
+#include "qsk/utf8.h"
 
 namespace QSK::StringUtility {
 namespace {
@@ -57,6 +60,79 @@ bool widenAscii(const char* from, std::size_t length, UChar* to) {
   return true;
 }
 
+// The unpaired surrogates that stand for the bytes 0x80 to 0xFF that are
+// not UTF-8: U+DC80 to U+DCFF.
+constexpr UChar kByteSurrogateBase = 0xDC00;
+
+// UTF-8 with each byte that is not part of a well-formed sequence as its
+// surrogate, into `to`, which holds text.size() units (UTF-16 never takes
+// more units than UTF-8 takes bytes). Returns the number of units written.
+std::size_t decodeUtf8(std::string_view text, UChar* to) {
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t code = 0;
+    const std::size_t length = QSK::Utf8::wellFormedLength(text, i, code);
+    if (length == 0) {
+      to[written++] = static_cast<UChar>(kByteSurrogateBase + static_cast<unsigned char>(text[i]));
+      ++i;
+      continue;
+    }
+    if (code < 0x10000) {
+      to[written++] = static_cast<UChar>(code);
+    } else {
+      to[written++] = U16_LEAD(code);
+      to[written++] = U16_TRAIL(code);
+    }
+    i += length;
+  }
+  return written;
+}
+
+// Writes the UTF-8 of `code` at `to`; returns the number of bytes.
+std::size_t putUtf8(char32_t code, char* to) {
+  if (code < 0x80) {
+    to[0] = static_cast<char>(code);
+    return 1;
+  }
+  if (code < 0x800) {
+    to[0] = static_cast<char>(0xC0 | (code >> 6));
+    to[1] = static_cast<char>(0x80 | (code & 0x3F));
+    return 2;
+  }
+  if (code < 0x10000) {
+    to[0] = static_cast<char>(0xE0 | (code >> 12));
+    to[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    to[2] = static_cast<char>(0x80 | (code & 0x3F));
+    return 3;
+  }
+  to[0] = static_cast<char>(0xF0 | (code >> 18));
+  to[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+  to[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+  to[3] = static_cast<char>(0x80 | (code & 0x3F));
+  return 4;
+}
+
+// The reverse of decodeUtf8, into `to`, which holds 3 * length bytes (no
+// unit takes more than three, a surrogate pair four for its two). Returns
+// the number of bytes written.
+std::size_t encodeUtf8(const UChar* units, std::size_t length, char* to) {
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    const UChar unit = units[i];
+    if (unit < 0x80) {
+      to[written++] = static_cast<char>(unit);
+    } else if (U16_IS_LEAD(unit) && i + 1 < length && U16_IS_TRAIL(units[i + 1])) {
+      written += putUtf8(U16_GET_SUPPLEMENTARY(unit, units[i + 1]), to + written);
+      ++i;
+    } else if (unit >= kByteSurrogateBase + 0x80 && unit <= kByteSurrogateBase + 0xFF) {
+      to[written++] = static_cast<char>(unit - kByteSurrogateBase);
+    } else {
+      written += putUtf8(U16_IS_SURROGATE(unit) ? 0xFFFD : unit, to + written);
+    }
+  }
+  return written;
+}
+
 template <typename Unsigned>
 std::string toHexDigits(Unsigned value) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -75,11 +151,14 @@ std::string toHexDigits(Unsigned value) {
 void BaseStringUtility::utf8FromUString(const icu::UnicodeString& text, std::string& out) const {
   const std::size_t length = static_cast<std::size_t>(text.length());
   const UChar* units = text.getBuffer();
+  if (units == nullptr) {  // a bogus string
+    out.clear();
+    return;
+  }
   out.resize(length);
-  if (units != nullptr && narrowAscii(units, length, out.data())) return;
-  out.clear();
-  // ICU writes U+FFFD for unpaired surrogates.
-  text.toUTF8String(out);
+  if (narrowAscii(units, length, out.data())) return;
+  out.resize(3 * length);
+  out.resize(encodeUtf8(units, length, out.data()));
 }
 
 std::string BaseStringUtility::stringFromUString(const icu::UnicodeString& text, bool utf8) const {
@@ -99,18 +178,15 @@ std::string BaseStringUtility::stringFromUString(const icu::UnicodeString& text,
 
 icu::UnicodeString BaseStringUtility::ustringFromString(std::string_view text) const {
   const auto length = static_cast<std::int32_t>(text.size());
-  {
-    // ASCII is widened in place, without the UTF-8 decoder; short texts stay
-    // in the string's own buffer.
-    icu::UnicodeString out;
-    UChar* units = out.getBuffer(length);
-    if (units != nullptr) {
-      const bool ascii = widenAscii(text.data(), text.size(), units);
-      out.releaseBuffer(ascii ? length : 0);
-      if (ascii) return out;
-    }
-  }
-  return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), length));
+  icu::UnicodeString out;
+  // Decoded in place; ASCII is merely widened. Short texts stay in the
+  // string's own buffer.
+  UChar* units = out.getBuffer(length);
+  if (units == nullptr) throw std::bad_alloc();
+  const std::size_t written =
+      widenAscii(text.data(), text.size(), units) ? text.size() : decodeUtf8(text, units);
+  out.releaseBuffer(static_cast<std::int32_t>(written));
+  return out;
 }
 
 void BaseStringUtility::strip(std::string& text) const {

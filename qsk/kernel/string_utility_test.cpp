@@ -85,16 +85,55 @@ TEST(StringUtility, Conversions) {
   EXPECT_EQ(util().stringFromUString(lone, true), "\xEF\xBF\xBDx");
   EXPECT_EQ(util().stringFromUString(lone, false), "?x");
 
-  const icu::UnicodeString bad = util().ustringFromString(
-      "a\xFF"
-      "b\xC3");
-  ASSERT_EQ(bad.length(), 4);
-  EXPECT_EQ(bad.charAt(1), 0xFFFD);
-  EXPECT_EQ(bad.charAt(3), 0xFFFD);
   EXPECT_EQ(util().ustringFromString(std::string_view("a\0b", 3)).length(), 3);
 }
 
-// The ASCII fast paths must give what ICU's converters give, also when the
+// Names of files may hold any bytes: each byte that is not UTF-8 travels as
+// a surrogate of its own and comes back as itself, and no other text
+// converts to the same UnicodeString.
+TEST(StringUtility, BytesThatAreNotUtf8ComeBackUnchanged) {
+  using Units = std::vector<UChar>;
+  const std::string longAscii(200, 'x');
+  static const struct {
+    const char* name;
+    std::string bytes;
+    Units units;  // empty: skip the check of the units
+  } cases[] = {
+      {"a Latin-1 byte", "caf\xE9", Units{'c', 'a', 'f', 0xDCE9}},
+      {"the same name with U+FFFD", "caf\xEF\xBF\xBD", Units{'c', 'a', 'f', 0xFFFD}},
+      {"0xFF", "\xFF", Units{0xDCFF}},
+      {"an overlong form", "\xC0\xBC", Units{0xDCC0, 0xDCBC}},
+      {"an encoded surrogate", "\xED\xA0\x80", Units{0xDCED, 0xDCA0, 0xDC80}},
+      {"the encoded form of a byte's own surrogate", "\xED\xB3\xBF", Units{0xDCED, 0xDCB3, 0xDCBF}},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", Units{0xDCF4, 0xDC90, 0xDC80, 0xDC80}},
+      {"a sequence cut short by its end", "a\xE2\x82", Units{'a', 0xDCE2, 0xDC82}},
+      {"a sequence cut short by ASCII", "\xE2\x82z", Units{0xDCE2, 0xDC82, 'z'}},
+      {"a stray continuation byte before a character", "\x80\xF0\x9F\x98\x80",
+       Units{0xDC80, 0xD83D, 0xDE00}},
+      {"late in a long text", longAscii + "\xFF", Units{}},
+  };
+  for (const auto& c : cases) {
+    const icu::UnicodeString converted = util().ustringFromString(c.bytes);
+    if (!c.units.empty()) {
+      EXPECT_EQ(Units(converted.getBuffer(), converted.getBuffer() + converted.length()), c.units)
+          << c.name;
+    }
+    EXPECT_EQ(util().stringFromUString(converted, true), c.bytes) << c.name;
+    std::string reused = "left over from an earlier, longer conversion" + longAscii;
+    util().utf8FromUString(converted, reused);
+    EXPECT_EQ(reused, c.bytes) << c.name;
+  }
+  EXPECT_NE(util().ustringFromString("caf\xE9"), util().ustringFromString("caf\xEF\xBF\xBD"));
+
+  // Surrogates that stand for no byte have no UTF-8 form.
+  for (const UChar unit : {UChar{0xD800}, UChar{0xDBFF}, UChar{0xDC7F}, UChar{0xDD00}}) {
+    icu::UnicodeString lone;
+    lone.append(unit).append(static_cast<UChar>('x'));
+    EXPECT_EQ(util().stringFromUString(lone, true), "\xEF\xBF\xBDx") << std::hex << static_cast<int>(unit);
+  }
+}
+
+// Well-formed text converts as ICU's converters convert it, also when the
 // first non-ASCII unit comes late or the text outgrows a string's own buffer.
 TEST(StringUtility, ConversionsMatchIcu) {
   const std::string longAscii(200, 'x');
@@ -109,7 +148,7 @@ TEST(StringUtility, ConversionsMatchIcu) {
       {"two-byte character last", longAscii + "\xC3\xBC"},
       {"three-byte character first", "\xE2\x82\xAC" + longAscii},
       {"latin-1 range", "\xC2\x80\xC3\xBF"},
-      {"ill-formed byte late", longAscii + "\xFF"},
+      {"four-byte character late", longAscii + "\xF0\x9F\x98\x80"},
       {"embedded NUL", std::string("a\0b", 3)},
   };
   for (const auto& c : cases) {

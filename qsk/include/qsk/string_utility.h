@@ -15,15 +15,21 @@ namespace QSK::StringUtility {
 // Stateless; the one instance may be used from any thread.
 class QSK_KERNEL_API BaseStringUtility {
  public:
-  // `utf8` true gives UTF-8; false gives Latin-1 with "?" for characters
-  // outside it. Unpaired surrogates become U+FFFD.
+  // `utf8` true gives UTF-8, in which an unpaired surrogate U+DC80 to U+DCFF
+  // becomes again the byte 0x80 to 0xFF that it stands for (see
+  // ustringFromString) and any other unpaired surrogate U+FFFD. `utf8` false
+  // gives Latin-1 with "?" for characters outside it.
   std::string stringFromUString(const icu::UnicodeString& text, bool utf8) const;
   // The UTF-8 of stringFromUString(text, true) in place of the content of
   // `out`, whose capacity is kept: a caller that converts text after text
   // into one buffer allocates only when a text outgrows it.
   void utf8FromUString(const icu::UnicodeString& text, std::string& out) const;
-  // Reads UTF-8; each ill-formed sequence (each maximal part of one that
-  // could start a valid character) becomes U+FFFD.
+  // Reads UTF-8. Each byte that does not belong to a well-formed sequence
+  // becomes the unpaired surrogate U+DC80 to U+DCFF of its value (0x80 to
+  // 0xFF), so that any bytes, a file name's among them, come back unchanged
+  // from stringFromUString(ustringFromString(bytes), true) and two different
+  // byte texts never give the same UnicodeString. Text written for people as
+  // UTF-8 shows such a byte as U+FFFD.
   icu::UnicodeString ustringFromString(std::string_view text) const;
   // Removes leading and trailing blanks, tabs, line ends, form feeds and
   // vertical tabs in place.
