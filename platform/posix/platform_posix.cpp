@@ -68,6 +68,39 @@ bool appendToFile(const std::string& path, const std::string& text) {
 
 bool writeStandardError(const std::string& text) { return writeAll(STDERR_FILENO, text); }
 
+bool isTerminal(StandardStream stream) {
+  return ::isatty(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO) == 1;
+}
+
+bool writeStandardOutput(std::string_view text, std::string& error) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      error = errnoText(errno);
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+StandardOutputToError::StandardOutputToError() {
+  std::fflush(stdout);
+  saved_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+  ::dup2(STDERR_FILENO, STDOUT_FILENO);
+}
+
+StandardOutputToError::~StandardOutputToError() {
+  std::fflush(stdout);
+  if (saved_ < 0) {
+    ::close(STDOUT_FILENO);
+    return;
+  }
+  ::dup2(saved_, STDOUT_FILENO);
+  ::close(saved_);
+}
+
 bool setEnvironmentVariable(const std::string& name, const std::string& value) {
   return ::setenv(name.c_str(), value.c_str(), 1) == 0;
 }

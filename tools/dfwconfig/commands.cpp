@@ -4,98 +4,153 @@
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/platform.h"
 #include "qsk/string_utility.h"
+#include "tools/dfwconfig/check_directory.h"
+#include "tools/dfwconfig/diagnostic_text.h"
 #include "tools/dfwconfig/exit_status.h"
 #include "tools/dfwconfig/json_output.h"
+#include "tools/dfwconfig/outcome_writer.h"
+#include "tools/dfwconfig/suggestion.h"
 #include "tools/dfwconfig/table_output.h"
 
 namespace QSK::Tools::DfwConfig {
 namespace {
 
-struct ReadRequest {
-  const Operation* operation;
-  std::string file;
+using Framework::Remoting::ConfigFinding;
+
+// Lets the reader object append its findings to `sink` while the object
+// lives, raising or not.
+class FindingsCollection {
+ public:
+  FindingsCollection(const ReaderObject& object, QSKSequence<ConfigFinding>& sink)
+      : object_(object) {
+    if (object_.findings) object_.findings->collect_findings(&sink);
+  }
+  ~FindingsCollection() {
+    if (object_.findings) object_.findings->collect_findings(nullptr);
+  }
+  FindingsCollection(const FindingsCollection&) = delete;
+  FindingsCollection& operator=(const FindingsCollection&) = delete;
+
+ private:
+  const ReaderObject& object_;
 };
 
-// Flushes what the component wrote, so that the outcome follows it.
-void flushComponentOutput() {
-  std::fflush(stdout);
-  std::cout.flush();
+// The diagnostics of one read: the tool's own about the request, then what
+// the component found, in file order; a failure the component did not
+// report as a finding gets one from the result.
+std::vector<Diagnostic> diagnosticsOf(const ReadRequest& request, const ReadOutcome& outcome,
+                                      const QSKSequence<ConfigFinding>& findings) {
+  std::vector<Diagnostic> diagnostics = request.diagnostics;
+  appendFindings(findings, outcome.file, diagnostics);
+  if (!outcome.result.ok() &&
+      std::none_of(diagnostics.begin(), diagnostics.end(),
+                   [](const Diagnostic& d) { return d.severity == Severity::kError; })) {
+    diagnostics.push_back(diagnosticOfResult(outcome.result, outcome.file));
+  }
+  sortDiagnostics(diagnostics);
+  return diagnostics;
 }
 
-// Runs the reads in order on the session's reader. On success returns
-// kExitSuccess with one outcome per request; when the reader cannot be had
-// or a read raises, writes the reason to standard error and returns
+// Runs the reads in order, each on a new reader object. With `componentOutputToError`
+// the component's own output goes to standard error meanwhile. On success
+// returns kExitSuccess with one outcome per request; when a reader cannot be
+// had or a read raises, writes the reason to standard error and returns
 // kExitComponentFailure.
 int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests,
-             std::vector<ReadOutcome>& outcomes) {
-  std::string error;
-  Framework::Remoting::QSKIDfwConfigReaderInterface* reader = session.reader(error);
-  if (reader == nullptr) {
-    std::cerr << "dfwconfig: " << error << '\n';
-    return kExitComponentFailure;
-  }
+             bool componentOutputToError, std::vector<ReadOutcome>& outcomes) {
+  std::optional<QSK::Platform::StandardOutputToError> redirection;
+  if (componentOutputToError) redirection.emplace();
   for (const ReadRequest& request : requests) {
+    ReaderObject object;
+    std::string error;
+    if (!session.newReader(object, error)) {
+      std::cerr << "dfwconfig: " << error << '\n';
+      return kExitComponentFailure;
+    }
     std::optional<std::string> raised;
+    QSKSequence<ConfigFinding> findings;
     try {
-      outcomes.push_back(request.operation->read(*request.operation, *reader, request.file));
+      FindingsCollection collection(object, findings);
+      outcomes.push_back(request.operation->read(*request.operation, *object.reader, request.file));
     } catch (const std::exception& e) {
       raised = e.what();
     } catch (...) {
       raised = "an exception of unknown type";
     }
-    flushComponentOutput();
+    // What the component wrote comes before anything the tool writes.
+    std::fflush(stdout);
     if (raised) {
       std::cerr << "dfwconfig: " << request.operation->name << " raised: " << *raised << '\n';
       return kExitComponentFailure;
     }
+    outcomes.back().diagnostics = diagnosticsOf(request, outcomes.back(), findings);
   }
   return kExitSuccess;
 }
 
-int statusOf(const std::vector<ReadOutcome>& outcomes) {
+// 1 when a read failed, or under --strict when there is a warning.
+int statusOf(const std::vector<ReadOutcome>& outcomes, bool strict) {
+  int status = kExitSuccess;
   for (const ReadOutcome& outcome : outcomes) {
-    if (!outcome.result.ok()) return kExitReadFailed;
+    if (!outcome.result.ok() || (strict && hasWarning(outcome.diagnostics))) {
+      status = kExitReadFailed;
+    }
   }
-  return kExitSuccess;
+  return status;
+}
+
+enum class Form { kTables, kSummaryLines };
+
+// Writes the outcomes: diagnostics in the text form on standard error
+// (unless they are in the JSON document), then each outcome on standard
+// output; with --json one document, an array when `jsonArray`.
+int report(const std::vector<ReadOutcome>& outcomes, const ToolOptions& options, Form form,
+           bool jsonArray) {
+  const bool textDiagnostics = !options.json || options.quiet;
+  DiagnosticTextWriter diagnosticText(textDiagnostics && diagnosticColourWanted());
+  OutcomeWriter out;
+  for (const ReadOutcome& outcome : outcomes) {
+    if (textDiagnostics && !outcome.diagnostics.empty()) {
+      std::string text;
+      for (const Diagnostic& diagnostic : outcome.diagnostics)
+        diagnosticText.append(text, diagnostic);
+      std::fflush(stderr);
+      QSK::Platform::writeStandardError(text);
+    }
+    if (options.quiet || options.json) continue;
+    std::ostringstream table;
+    if (form == Form::kTables) {
+      writeTable(table, outcome);
+    } else {
+      writeSummaryLine(table, outcome);
+    }
+    out.write(table.str());
+  }
+  if (options.json && !options.quiet) {
+    Json document = Json::array();
+    for (const ReadOutcome& outcome : outcomes) document.push_back(outcomeToJson(outcome));
+    out.write(jsonText(jsonArray ? document : document.front()));
+  }
+  return worseExit(out.status(), statusOf(outcomes, options.strict));
 }
 
 int runRead(ComponentSession& session, const ToolOptions& options) {
+  std::vector<ReadRequest> requests;
+  for (const std::string& file : options.files) requests.push_back({options.operation, file, {}});
+  if (requests.empty()) requests.push_back({options.operation, {}, {}});
   std::vector<ReadOutcome> outcomes;
-  if (const int status =
-          runReads(session, {{options.operation, options.argument.value_or("")}}, outcomes);
+  if (const int status = runReads(session, requests, options.json, outcomes);
       status != kExitSuccess) {
     return status;
   }
-  if (!options.quiet) {
-    if (options.json) {
-      writeJson(std::cout, outcomeToJson(outcomes.front()));
-    } else {
-      writeTable(std::cout, outcomes.front());
-    }
-  }
-  return statusOf(outcomes);
-}
-
-// Each read with DIR/<its file> where that exists, else with an empty name.
-std::vector<ReadRequest> checkRequests(const std::optional<std::string>& directory) {
-  std::vector<ReadRequest> requests;
-  for (const Operation& operation : operations()) {
-    std::string file;
-    if (directory) {
-      std::string candidate = *directory + "/" + operation.fileName;
-      if (QSK::Platform::fileStatus(candidate).kind != QSK::Platform::FileKind::kMissing) {
-        file = std::move(candidate);
-      }
-    }
-    requests.push_back({&operation, std::move(file)});
-  }
-  return requests;
+  return report(outcomes, options, Form::kTables, options.files.size() > 1);
 }
 
 int runCheck(ComponentSession& session, const ToolOptions& options) {
@@ -106,47 +161,49 @@ int runCheck(ComponentSession& session, const ToolOptions& options) {
     return kExitUsage;
   }
   std::vector<ReadOutcome> outcomes;
-  if (const int status = runReads(session, checkRequests(options.argument), outcomes);
+  if (const int status = runReads(session, checkRequests(options.argument), options.json, outcomes);
       status != kExitSuccess) {
     return status;
   }
-  if (!options.quiet) {
-    if (options.json) {
-      Json documents = Json::array();
-      for (const ReadOutcome& outcome : outcomes) documents.push_back(outcomeToJson(outcome));
-      writeJson(std::cout, documents);
-    } else {
-      for (const ReadOutcome& outcome : outcomes) writeSummaryLine(std::cout, outcome);
-    }
-  }
-  return statusOf(outcomes);
+  return report(outcomes, options, Form::kSummaryLines, true);
 }
 
 int runInfo(const ComponentSession& session, const ToolOptions& options) {
+  const auto keys =
+      QSK::StringUtility::baseStringUtilityInstance_22_9().split(session.info("?"), ",", -1, true);
   std::vector<std::pair<std::string, std::string>> entries;
   if (options.argument) {
-    entries.emplace_back(*options.argument, session.info(*options.argument));
+    std::string value = session.info(*options.argument);
+    if (value.empty()) {
+      std::string message = "dfwconfig: info: unknown key \"" + *options.argument + "\"";
+      const std::string nearest = nearestName(*options.argument, keys);
+      if (!nearest.empty()) message += "; did you mean " + nearest + "?";
+      std::cerr << message << " (keys: " << session.info("?") << ")\n";
+      return kExitReadFailed;
+    }
+    entries.emplace_back(*options.argument, std::move(value));
   } else {
-    const auto keys = QSK::StringUtility::baseStringUtilityInstance_22_9().split(session.info("?"),
-                                                                                 ",", -1, true);
     for (const std::string& key : keys) entries.emplace_back(key, session.info(key));
   }
-  if (!options.quiet) {
-    if (options.json) {
-      writeJson(std::cout, infoToJson(entries));
-    } else {
-      writeInfoLines(std::cout, entries);
-    }
+  if (options.quiet) return kExitSuccess;
+  OutcomeWriter out;
+  if (options.json) {
+    out.write(jsonText(infoToJson(entries)));
+  } else {
+    std::ostringstream lines;
+    writeInfoLines(lines, entries);
+    out.write(lines.str());
   }
-  return kExitSuccess;
+  return out.status();
 }
 
 int runVersion(const ComponentSession& session) {
-  std::cout << "dfwconfig " << session.info("MajorVersion") << '.' << session.info("MinorVersion")
-            << " (" << session.info("Name") << ", build " << session.info("BuildNumber") << ' '
-            << session.info("BuildLabel") << ", " << session.info("BuildDate") << ' '
-            << session.info("BuildTime") << ")\n";
-  return kExitSuccess;
+  OutcomeWriter out;
+  out.write("dfwconfig " + session.info("MajorVersion") + '.' + session.info("MinorVersion") +
+            " (" + session.info("Name") + ", build " + session.info("BuildNumber") + ' ' +
+            session.info("BuildLabel") + ", " + session.info("BuildDate") + ' ' +
+            session.info("BuildTime") + ")\n");
+  return out.status();
 }
 
 }  // namespace

@@ -38,24 +38,26 @@ bool ComponentSession::load(const std::string& path, std::string& error) {
   return false;
 }
 
-Framework::Remoting::QSKIDfwConfigReaderInterface* ComponentSession::reader(std::string& error) {
-  if (reader_) return reader_.get();
+bool ComponentSession::newReader(ReaderObject& object, std::string& error) {
+  object = ReaderObject();
   QSKResult_22_9 result;
   const QSKIService service =
       host_.getService(Framework::Remoting::kDfwConfigReaderServiceName, "", result);
   if (!result.ok() || !service) {
     error = "the component " + path_ + " does not serve " +
             Framework::Remoting::kDfwConfigReaderServiceName + ": " + result.toString(0, 1);
-    return nullptr;
+    return false;
   }
   try {
-    reader_ = narrow<Framework::Remoting::QSKIDfwConfigReaderInterface>(service);
+    object.reader = narrow<Framework::Remoting::QSKIDfwConfigReaderInterface>(service);
   } catch (const std::exception& e) {
     error = "the service " + std::string(Framework::Remoting::kDfwConfigReaderServiceName) +
             " of " + path_ + ": " + e.what();
-    return nullptr;
+    return false;
   }
-  return reader_.get();
+  // Without findings the reads still work; only their diagnostics are fewer.
+  object.findings.assignInterface(service.getRaw(), false);
+  return true;
 }
 
 }  // namespace QSK::Tools::DfwConfig

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "framework/remoting/dfw/generated/dfwconfigfindings_interface.h"
 #include "framework/remoting/dfw/generated/dfwconfigreader_interface.h"
 #include "qsk/component_host.h"
 #include "qsk/smart_pointer.h"
@@ -16,6 +17,14 @@ std::string defaultComponentPath();
 // The message tables beside the tool: <exe dir>/../share/qsk/messages.
 std::string messageDirectory();
 
+// One service object of the reader, seen through its two interfaces; holds
+// a reference on each.
+struct ReaderObject {
+  QSKSmartPointer<Framework::Remoting::QSKIDfwConfigReaderInterface> reader;
+  // Null when the component offers no findings beside the reader.
+  QSKSmartPointer<Framework::Remoting::QSKIDfwConfigFindingsInterface> findings;
+};
+
 // REQUIRES: one session per process (it is the process's kernel). Used from
 // one thread.
 class ComponentSession {
@@ -23,7 +32,7 @@ class ComponentSession {
   // Registers the standard framework services, with message tables searched
   // in `messageDirectory`.
   explicit ComponentSession(const std::string& messageDirectory);
-  // Releases the reader service before the host unloads the component.
+  // REQUIRES: every ReaderObject of this session is gone.
   ~ComponentSession() = default;
   ComponentSession(const ComponentSession&) = delete;
   ComponentSession& operator=(const ComponentSession&) = delete;
@@ -34,15 +43,14 @@ class ComponentSession {
   bool load(const std::string& path, std::string& error);
   // QSK_Comp_Info of the loaded component.
   std::string info(const std::string& key) const { return host_.componentInfo(key); }
-  // The reader service, obtained and narrowed on first use; the session keeps
-  // the reference. On failure returns null and stores why in `error`.
-  Framework::Remoting::QSKIDfwConfigReaderInterface* reader(std::string& error);
+  // A new service object of the reader (a fresh read state: the RSM service
+  // table lives on one object), narrowed to both interfaces. On failure
+  // returns false, leaves `object` empty and stores why in `error`.
+  bool newReader(ReaderObject& object, std::string& error);
 
  private:
   std::string path_;
   QSK::Kernel::ComponentHost host_;
-  // Declared after host_ so that it is released before the host unloads.
-  QSKSmartPointer<Framework::Remoting::QSKIDfwConfigReaderInterface> reader_;
 };
 
 }  // namespace QSK::Tools::DfwConfig

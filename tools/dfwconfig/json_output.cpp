@@ -21,16 +21,33 @@ Json recordToJson(const Record& record) {
   return object;
 }
 
+Json nullWhenZero(std::int32_t number) { return number > 0 ? Json(number) : Json(nullptr); }
+
+Json diagnosticToJson(const Diagnostic& diagnostic) {
+  return Json{{"severity", severityName(diagnostic.severity)},
+              {"code", diagnostic.code},
+              {"message", diagnostic.message},
+              {"file", diagnostic.file},
+              {"line", nullWhenZero(diagnostic.line)},
+              {"column", nullWhenZero(diagnostic.column)},
+              {"entry", diagnostic.entry.empty() ? Json(nullptr) : Json(diagnostic.entry)}};
+}
+
 }  // namespace
 
 Json outcomeToJson(const ReadOutcome& outcome) {
   Json records = Json::array();
   forEachRecord(outcome.records,
                 [&](const auto& record) { records.push_back(recordToJson(record)); });
+  Json diagnostics = Json::array();
+  for (const Diagnostic& diagnostic : outcome.diagnostics) {
+    diagnostics.push_back(diagnosticToJson(diagnostic));
+  }
   return Json{{"operation", outcome.operation->name},
               {"file", outcome.file},
               {"result", resultToJson(outcome.result)},
-              {"records", std::move(records)}};
+              {"records", std::move(records)},
+              {"diagnostics", std::move(diagnostics)}};
 }
 
 Json infoToJson(const std::vector<std::pair<std::string, std::string>>& entries) {
@@ -39,8 +56,8 @@ Json infoToJson(const std::vector<std::pair<std::string, std::string>>& entries)
   return object;
 }
 
-void writeJson(std::ostream& out, const Json& document) {
-  out << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+std::string jsonText(const Json& document) {
+  return document.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
 }
 
 }  // namespace QSK::Tools::DfwConfig

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,13 +13,15 @@ namespace QSK::Tools::DfwConfig {
 // Keys stay in the order written: operation, file, result, records.
 using Json = nlohmann::ordered_json;
 
-// {"operation", "file", "result": {"status", "params", "text"}, "records"};
-// each record an object keyed by its field names.
+// {"operation", "file", "result": {"status", "params", "text"}, "records",
+// "diagnostics"}; each record an object keyed by its field names, each
+// diagnostic {"severity", "code", "message", "file", "line", "column",
+// "entry"} with null for an unknown line, column or entry.
 Json outcomeToJson(const ReadOutcome& outcome);
 // One member per (key, value), in order.
 Json infoToJson(const std::vector<std::pair<std::string, std::string>>& entries);
-// Writes `document` indented by two, with U+FFFD in place of each byte that
-// is not valid UTF-8, and a line end.
-void writeJson(std::ostream& out, const Json& document);
+// `document` indented by two, with U+FFFD in place of each byte that is not
+// valid UTF-8, and a line end.
+std::string jsonText(const Json& document);
 
 }  // namespace QSK::Tools::DfwConfig

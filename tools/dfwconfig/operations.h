@@ -7,10 +7,12 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "framework/remoting/dfw/generated/dfwconfigreader_interface.h"
 #include "qsk/result.h"
 #include "qsk/sequence.h"
+#include "tools/dfwconfig/diagnostics.h"
 
 namespace QSK::Tools::DfwConfig {
 
@@ -27,8 +29,18 @@ struct ReadOutcome {
   std::string file;  // the file-name argument as the read left it (UTF-8)
   QSKResult_22_9 result;
   RecordList records;
+  // What was found in the file, in file, line and column order.
+  std::vector<Diagnostic> diagnostics;
 
   std::size_t recordCount() const;
+};
+
+// One read to run: the operation, its file-name argument (UTF-8; empty:
+// none) and the tool's own diagnostics about it.
+struct ReadRequest {
+  const Operation* operation = nullptr;
+  std::string file;
+  std::vector<Diagnostic> diagnostics;
 };
 
 struct Operation {
@@ -38,6 +50,7 @@ struct Operation {
   const char* environmentKey;  // the framework environment key naming the file
   // Calls the read on `reader` with `file` (UTF-8; empty: none) and a new,
   // empty sequence. Exceptions of the read pass to the caller.
+  // The outcome has no diagnostics yet.
   ReadOutcome (*read)(const Operation& self,
                       Framework::Remoting::QSKIDfwConfigReaderInterface& reader,
                       const std::string& file);

@@ -2,8 +2,11 @@
 
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <sstream>
 
 #include "tools/dfwconfig/exit_status.h"
+#include "tools/dfwconfig/outcome_writer.h"
+#include "tools/dfwconfig/suggestion.h"
 
 namespace QSK::Tools::DfwConfig {
 namespace {
@@ -20,6 +23,7 @@ std::string helpFooter() {
       "Without FILE a read passes an empty file name, so the framework environment key of "
       "the read (below) and the reader's defaults apply; a relative name is also searched "
       "in the Resource directories.\n"
+      "Several FILEs are read in order, each by a new reader object.\n"
       "check DIR reads DIR/RSM.xml, DIR/DSC.xml, DIR/SDC.xml and DIR/NCC.xml where they "
       "exist and passes an empty file name otherwise (without DIR: always).\n"
       "Options are also accepted after the command word.\n"
@@ -38,16 +42,25 @@ std::string helpFooter() {
       "\n"
       "Process environment, read by the component and never changed by dfwconfig:\n"
       "  DEBUG_REMOTEBRIDGE     trace categories and formats, ':' between them (e.g. "
-      "nr:qa:Nf:Np); trace lines and dumps go to standard output before the outcome\n"
+      "nr:qa:Nf:Np); trace lines and dumps go to standard output before the outcome (with "
+      "--json: to standard error)\n"
       "  QSK_REMOTING_MODE      single_node (default) or multi_nodes\n"
       "  PREFERRED_ADDR         the local address to use when the host has several\n"
       "\n"
+      "Diagnostics go to standard error as FILE:LINE:COLUMN: SEVERITY: MESSAGE [CODE] with "
+      "the source line and a caret (coloured on a terminal unless NO_COLOR is set); with "
+      "--json they are the \"diagnostics\" of each document instead, and the component's "
+      "own output goes to standard error.\n"
+      "\n"
       "Exit status:\n"
-      "  0  every read returned status 0\n"
-      "  1  a read returned a failure (the outcome is still printed)\n"
+      "  0  every read returned status 0 (with --strict: and no warning)\n"
+      "  1  a read returned a failure (the outcome is still printed), an unknown info KEY, "
+      "or a warning under --strict\n"
       "  2  bad usage\n"
       "  3  the component or the framework could not be loaded, or a read raised an "
-      "exception (its text on standard error)\n";
+      "exception (its text on standard error)\n"
+      "  4  the outcome could not be written to standard output\n"
+      "3 wins over 4, 4 over 1 and 0.\n";
   return footer;
 }
 
@@ -55,6 +68,41 @@ std::string helpFooter() {
 std::string checkSetting(const std::string& text) {
   const auto eq = text.find('=');
   if (eq == std::string::npos || eq == 0) return "expected KEY=VALUE, got \"" + text + "\"";
+  return {};
+}
+
+// Every long option name of `app` ("--json"), for suggestions.
+std::vector<std::string> longOptionNames(const CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+  }
+  return names;
+}
+
+// The usage error of the first argument that no command or option took, or
+// empty when every argument was taken.
+std::string unexpectedArgumentError(const CLI::App& app, const std::vector<std::string>& extras) {
+  std::vector<std::string> commands;
+  for (const CLI::App* sub : app.get_subcommands({})) commands.push_back(sub->get_name());
+  for (const std::string& extra : extras) {
+    // "--" only ends the options; what follows it is taken as a FILE.
+    if (extra == "--") continue;
+    std::string error;
+    std::string nearest;
+    if (extra.size() > 1 && extra[0] == '-') {
+      error = "unknown option " + extra;
+      nearest = nearestName(extra.substr(0, extra.find('=')), longOptionNames(app));
+    } else if (app.get_subcommands().empty()) {
+      error = "unknown command " + extra;
+      nearest = nearestName(extra, commands);
+    } else {
+      error = "unexpected argument " + extra + " (" + app.get_subcommands().front()->get_name() +
+              " takes at most one argument)";
+    }
+    if (!nearest.empty()) error += "; did you mean " + nearest + "?";
+    return error;
+  }
   return {};
 }
 
@@ -66,6 +114,9 @@ std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& 
   app.footer(helpFooter());
 
   std::vector<std::string> settings;
+  // Unknown arguments are collected, so that the error can suggest what was
+  // meant; subcommands inherit this.
+  app.allow_extras();
   app.add_flag("--json", options.json, "Print the outcome as one JSON document");
   app.add_flag("-q,--quiet", options.quiet,
                "Print no outcome; only the component's own output and the exit status remain");
@@ -80,6 +131,7 @@ std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& 
   app.add_option("--component", options.componentPath,
                  "The component library to load (default: the one beside the tool)")
       ->type_name("PATH");
+  app.add_flag("--strict", options.strict, "Count warnings as failures (exit status 1)");
   app.add_flag("--version", options.version,
                "Print the tool's name and the component's version and build, then exit");
   // Subcommands hand options they do not know to the application, so every
@@ -95,33 +147,47 @@ std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& 
   };
   std::vector<CommandWord> words;
   std::string argument;
-  const auto addCommand = [&](const std::string& name, const std::string& help,
-                              const char* argumentName, const std::string& argumentHelp,
-                              Command command, const Operation* operation) {
+  const auto addCommand = [&](const std::string& name, const std::string& help, Command command,
+                              const Operation* operation) {
     CLI::App* sub = app.add_subcommand(name, help)->group("Commands");
-    CLI::Option* option = sub->add_option(argumentName, argument, argumentHelp)->type_name("");
-    words.push_back({sub, option, command, operation});
+    CLI::Option* option =
+        operation != nullptr
+            ? sub->add_option("FILE", options.files,
+                              "The files to read, in order; absent: one read with an empty "
+                              "file name")
+        : command == Command::kCheck
+            ? sub->add_option("DIR", argument,
+                              "The directory holding RSM.xml, DSC.xml, SDC.xml and NCC.xml")
+            : sub->add_option("KEY", argument,
+                              "The key, compared exactly; absent: every key of \"?\"");
+    words.push_back({sub, option->type_name(""), command, operation});
   };
   for (const Operation& operation : operations()) {
     addCommand(
         operation.command,
-        std::string(operation.name) + " of FILE (default: $" + operation.environmentKey + ")",
-        "FILE", "The file to read; absent: an empty file name", Command::kRead, &operation);
+        std::string(operation.name) + " of each FILE (default: $" + operation.environmentKey + ")",
+        Command::kRead, &operation);
   }
-  addCommand("check", "All four reads over the files of DIR, one summary line each", "DIR",
-             "The directory holding RSM.xml, DSC.xml, SDC.xml and NCC.xml", Command::kCheck,
-             nullptr);
-  addCommand("info", "The component information of KEY (default: every key of \"?\")", "KEY",
-             "The key, compared exactly; absent: every key of \"?\"", Command::kInfo, nullptr);
+  addCommand("check", "All four reads over the files of DIR, one summary line each",
+             Command::kCheck, nullptr);
+  addCommand("info", "The component information of KEY (default: every key of \"?\")",
+             Command::kInfo, nullptr);
 
   try {
     app.parse(argc, argv);
+    if (const std::string error = unexpectedArgumentError(app, app.remaining(true));
+        !error.empty()) {
+      throw CLI::ExtrasError(error, CLI::ExitCodes::ExtrasError);
+    }
     if (!options.version && app.get_subcommands().empty()) {
       throw CLI::RequiredError("A command (rsm, dsc, sdc, ncc, check or info)");
     }
   } catch (const CLI::ParseError& error) {
-    const int status = app.exit(error, std::cout, std::cerr);
-    return status == 0 ? kExitSuccess : kExitUsage;
+    std::ostringstream help;
+    if (app.exit(error, help, std::cerr) != 0) return kExitUsage;
+    OutcomeWriter out;
+    out.write(help.str());
+    return out.status();
   }
 
   for (const CommandWord& word : words) {

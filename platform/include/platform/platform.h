@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace QSK::Platform {
 
@@ -37,6 +38,34 @@ bool writeStandardError(const std::string& text);
 // earlier value. Not safe while other threads read the environment. False
 // when the variable cannot be set.
 bool setEnvironmentVariable(const std::string& name, const std::string& value);
+
+// ---- standard streams
+
+enum class StandardStream { kOutput, kError };
+// Whether `stream` is connected to a terminal.
+bool isTerminal(StandardStream stream);
+// Writes all of `text` to standard output, below the C runtime's buffers
+// (flush stdout first when it holds something). On failure returns false
+// and stores the system's reason ("No space left on device") in `error`;
+// part of `text` may have been written.
+bool writeStandardOutput(std::string_view text, std::string& error);
+
+// While an object lives, whatever the process writes to standard output
+// (descriptor 1 and everything above it: stdout, std::cout) goes to standard
+// error instead; its end restores standard output as it was, closed
+// included. stdout is flushed on both ends, so no text crosses over.
+// REQUIRES: no other thread writes to standard output meanwhile; objects
+// end in the reverse order of their start.
+class StandardOutputToError {
+ public:
+  StandardOutputToError();
+  ~StandardOutputToError();
+  StandardOutputToError(const StandardOutputToError&) = delete;
+  StandardOutputToError& operator=(const StandardOutputToError&) = delete;
+
+ private:
+  int saved_;  // a duplicate of the former standard output; -1 when it was closed
+};
 
 // ---- host information
 
