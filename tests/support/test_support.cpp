@@ -83,14 +83,35 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
-  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  int brokenPipe[2] = {-1, -1};
+  switch (options.output) {
+    case ProcessOptions::Output::kCaptured:
+      posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+      break;
+    case ProcessOptions::Output::kFullDevice:
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+      break;
+    case ProcessOptions::Output::kClosed:
+      posix_spawn_file_actions_addclose(&actions, 1);
+      break;
+    case ProcessOptions::Output::kBrokenPipe:
+      if (::pipe2(brokenPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+      ::close(brokenPipe[0]);
+      posix_spawn_file_actions_adddup2(&actions, brokenPipe[1], 1);
+      break;
+  }
   posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
   if (!options.workingDirectory.empty()) {
     posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
   }
+  // A child that closes its input makes the write below fail rather than
+  // raise a signal here. Set before the first child starts, so that every
+  // child inherits the same disposition.
+  ::signal(SIGPIPE, SIG_IGN);
   pid_t pid = 0;
   const int spawned = ::posix_spawn(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
+  if (brokenPipe[1] >= 0) ::close(brokenPipe[1]);
   ::close(inPipe[0]);
   ::close(outPipe[1]);
   ::close(errPipe[1]);
@@ -103,7 +124,6 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOpti
 
   // Feed standard input and drain both outputs together, so that a child
   // writing much to either never blocks.
-  ::signal(SIGPIPE, SIG_IGN);
   ProcessResult result;
   std::size_t inputDone = 0;
   int inFd = inPipe[1];

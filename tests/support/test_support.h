@@ -43,6 +43,12 @@ struct ProcessOptions {
   std::map<std::string, std::optional<std::string>> environment;
   std::string workingDirectory;  // empty: this process's
   std::string input;             // written to the child's standard input
+  // Where the child's standard output goes: captured in ProcessResult::out,
+  // or (leaving `out` empty) /dev/full, closed, or a pipe whose reading end
+  // is closed before the child starts. The child inherits this process's
+  // SIGPIPE disposition, which runProcess sets to ignored.
+  enum class Output { kCaptured, kFullDevice, kClosed, kBrokenPipe };
+  Output output = Output::kCaptured;
 };
 
 // Runs `argv` (argv[0] is a path) and waits for it.

@@ -110,7 +110,6 @@ TEST(DfwConfigInfo, AnswersKeysOfTheComponentInformation) {
        {"info", "?"},
        "?: BuildDate,BuildTime,KernelMajorVersion,KernelMinorVersion,Platform,Name,"
        "MajorVersion,MinorVersion,BuildNumber,BuildLabel,ProductName,ProductLabel\n"},
-      {"case matters", {"info", "name"}, "name: \n"},
       {"option after the key", {"info", "BuildNumber", "--quiet"}, ""},
       {"all keys",
        {"info"},
@@ -123,6 +122,29 @@ TEST(DfwConfigInfo, AnswersKeysOfTheComponentInformation) {
     const ProcessResult r = runTool(c.args);
     EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << describe(r);
     EXPECT_EQ(r.out, c.out) << c.name;
+  }
+}
+
+TEST(DfwConfigInfo, UnknownKeyIsAFailureWithAMessage) {
+  static const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {"case matters",
+       {"info", "name"},
+       "dfwconfig: info: unknown key \"name\"; did you mean Name?"},
+      {"nothing close",
+       {"--json", "info", "Colour"},
+       "dfwconfig: info: unknown key \"Colour\" (keys: "},
+      {"empty key", {"info", ""}, "dfwconfig: info: unknown key \"\""},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult r = runTool(c.args);
+    EXPECT_EQ(r.exitCode, 1) << c.name << "\n" << describe(r);
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_THAT(r.err, HasSubstr(c.message)) << c.name;
+    EXPECT_THAT(r.err, HasSubstr("BuildDate,BuildTime,")) << c.name;
   }
 }
 
@@ -145,8 +167,8 @@ TEST(DfwConfigUsage, BadCommandLinesExitWithTwo) {
   } cases[] = {
       {"no command", {}},
       {"unknown command", {"frob"}},
-      {"two files", {"ncc", "a.xml", "b.xml"}},
-      {"two commands", {"ncc", "a.xml", "rsm"}},
+      {"two directories", {"check", "a", "b"}},
+      {"two keys", {"info", "Name", "Platform"}},
       {"unknown option", {"--bogus", "ncc"}},
       {"set without =", {"--set", "RemotingNCConfigFile", "ncc"}},
       {"set without key", {"ncc", "--set", "=x.xml"}},
@@ -157,6 +179,36 @@ TEST(DfwConfigUsage, BadCommandLinesExitWithTwo) {
     EXPECT_EQ(r.exitCode, 2) << c.name << "\n" << describe(r);
     EXPECT_EQ(r.out, "") << c.name;
     EXPECT_NE(r.err, "") << c.name;
+  }
+}
+
+TEST(DfwConfigUsage, UnknownWordsGetTheNearestCommandOrOption) {
+  static const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {"command misspelt", {"chekc", "examples"}, "unknown command chekc; did you mean check?\n"},
+      {"command one letter off", {"--json", "ncd"}, "unknown command ncd; did you mean ncc?\n"},
+      {"nothing close", {"frob"}, "unknown command frob\n"},
+      {"option before the command",
+       {"--jsn", "ncc"},
+       "unknown option --jsn; did you mean --json?\n"},
+      {"option after the command",
+       {"rsm", "--stirct"},
+       "unknown option --stirct; did you mean --strict?\n"},
+      {"option with a value",
+       {"--sett=a=b", "ncc"},
+       "unknown option --sett=a=b; did you mean --set?\n"},
+      {"option far from all", {"ncc", "--bogus"}, "unknown option --bogus\n"},
+      {"extra argument",
+       {"check", "a", "b"},
+       "unexpected argument b (check takes at most one argument)\n"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult r = runTool(c.args);
+    EXPECT_EQ(r.exitCode, 2) << c.name << "\n" << describe(r);
+    EXPECT_THAT(r.err, StartsWith(c.message)) << c.name;
   }
 }
 

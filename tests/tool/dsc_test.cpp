@@ -32,24 +32,18 @@ constexpr const char* kHosts =
     "198.51.100.8 srv-b\n"
     "2001:db8::7 srv6\n";
 
-// A run's component output (trace lines, dump) and its JSON outcome, which
-// starts on the first line that opens an object: the component's lines in
-// the formats used here begin with a blank or "=".
+// A run's component output (trace lines, dump) and its JSON outcome.
 struct Outcome {
   std::string traces;
   Json json;
 };
 
+// With --json the component's trace lines go to standard error and the
+// document is the whole of standard output.
 Outcome outcomeOf(const ProcessResult& run) {
-  const std::size_t at = run.out.rfind('{', 0) == 0 ? 0 : run.out.find("\n{");
   Outcome outcome;
-  if (at == std::string::npos) {
-    ADD_FAILURE() << "no JSON outcome\n" << describe(run);
-    return outcome;
-  }
-  const std::size_t start = at == 0 ? 0 : at + 1;
-  outcome.traces = run.out.substr(0, start);
-  outcome.json = Json::parse(run.out.substr(start), nullptr, false);
+  outcome.traces = run.err;
+  outcome.json = Json::parse(run.out, nullptr, false);
   EXPECT_FALSE(outcome.json.is_discarded()) << describe(run);
   return outcome;
 }

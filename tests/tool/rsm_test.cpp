@@ -1,5 +1,6 @@
 // read_rsm end to end through dfwconfig: the "rr" output byte for byte, and
 // the failures 107 and 108 with the records they still deliver.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -122,7 +123,13 @@ TEST(RsmTool, TraceOutputByteForByte) {
     const ProcessResult r = runTool(c.args, options);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << describe(r);
     EXPECT_EQ(r.out, replaceAll(c.out, "@FILE@", c.args.back())) << c.name;
-    EXPECT_EQ(r.err, "") << c.name;
+    // Standard error holds the failure's diagnostic and nothing of the
+    // component's output.
+    if (c.exitCode == 0) {
+      EXPECT_EQ(r.err, "") << c.name;
+    } else {
+      EXPECT_THAT(r.err, ::testing::StartsWith(c.args.back() + ": error: ")) << c.name;
+    }
   }
 }
 

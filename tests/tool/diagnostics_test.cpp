@@ -1,0 +1,319 @@
+// The tool's diagnostics end to end: the text form on standard error, the
+// "diagnostics" of the JSON documents, --strict and --quiet, the warnings of
+// check DIR, several FILEs, standard output kept pure under --json, and the
+// JSON Schema of the output checked against real output.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/tool/tool_runner.h"
+
+namespace QSK::Testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+using Json = nlohmann::ordered_json;
+
+const std::string kSdcSetting = "RemotingSDConfigFile=" + examplesDirectory() + "/SDC.xml";
+
+std::string rsmWithServices(const std::string& services) {
+  return "<configuration>\n  <RSM>\n    <local>" + services +
+         "</local>\n  </RSM>\n</configuration>\n";
+}
+
+Json parsedOut(const ProcessResult& r) {
+  Json document = Json::parse(r.out, nullptr, false);
+  EXPECT_FALSE(document.is_discarded()) << describe(r);
+  return document;
+}
+
+std::vector<std::string> codesOf(const Json& document) {
+  std::vector<std::string> codes;
+  for (const Json& diagnostic : document["diagnostics"]) codes.push_back(diagnostic["code"]);
+  return codes;
+}
+
+TEST(DfwConfigDiagnostics, ExamplesGiveNoneEvenUnderStrict) {
+  const std::string examples = examplesDirectory();
+  const ProcessResult text = runTool({"--strict", "check", examples});
+  EXPECT_EQ(text.exitCode, 0) << describe(text);
+  EXPECT_EQ(text.err, "");
+  const ProcessResult json = runTool({"--strict", "--json", "check", examples});
+  ASSERT_EQ(json.exitCode, 0) << describe(json);
+  for (const Json& document : parsedOut(json)) {
+    EXPECT_EQ(document["diagnostics"], Json::array()) << document["operation"];
+  }
+}
+
+TEST(DfwConfigDiagnostics, AFailedReadIsAnErrorInTextAndJson) {
+  TempDir dir;
+  const std::string missing = dir.file("absent.xml");
+  const ProcessResult text = runTool({"ncc", missing});
+  EXPECT_EQ(text.exitCode, 1) << describe(text);
+  EXPECT_THAT(text.err, StartsWith(missing + ": error: "));
+  EXPECT_THAT(text.err, HasSubstr(" [DfwConfigReaderErrors.102]\n"));
+  EXPECT_THAT(text.out, StartsWith("read_ncc  "));
+
+  const ProcessResult json = runTool({"ncc", "--json", missing});
+  EXPECT_EQ(json.exitCode, 1) << describe(json);
+  // The diagnostics are in the document, not on standard error.
+  EXPECT_EQ(json.err, "");
+  const Json document = parsedOut(json);
+  ASSERT_EQ(document["diagnostics"].size(), 1u) << json.out;
+  const Json& diagnostic = document["diagnostics"][0];
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : diagnostic.items()) keys.push_back(key);
+  EXPECT_THAT(keys, ::testing::ElementsAre("severity", "code", "message", "file", "line", "column",
+                                           "entry"));
+  EXPECT_EQ(diagnostic["severity"], "error");
+  EXPECT_EQ(diagnostic["code"], "DfwConfigReaderErrors.102");
+  EXPECT_THAT(diagnostic["message"].get<std::string>(), HasSubstr(missing));
+  EXPECT_EQ(diagnostic["file"], missing);
+
+  // --quiet silences the outcome, never a diagnostic.
+  const ProcessResult quiet = runTool({"--quiet", "--json", "ncc", missing});
+  EXPECT_EQ(quiet.exitCode, 1) << describe(quiet);
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_THAT(quiet.err, StartsWith(missing + ": error: "));
+}
+
+TEST(DfwConfigDiagnostics, CheckWarnsAboutTheFilesOfItsDirectory) {
+  const std::string rsm = readFile(examplesDirectory() + "/RSM.xml");
+  static const struct {
+    const char* name;
+    std::vector<std::string> files;
+    // Per read (rsm, dsc, sdc, ncc), the codes and files of its diagnostics.
+    std::vector<std::vector<std::string>> codes;
+    std::vector<std::vector<std::string>> diagnosedFiles;
+  } cases[] = {
+      {"empty directory", {}, {{"no-config-files"}, {}, {}, {}}, {{""}, {}, {}, {}}},
+      {"names differing in case only",
+       {"rsm.xml", "Ncc.XML"},
+       {{"no-config-files", "file-name-case"}, {}, {}, {"file-name-case"}},
+       {{"", "/rsm.xml"}, {}, {}, {"/Ncc.XML"}}},
+      {"one file right, one in the wrong case",
+       {"RSM.xml", "dsc.xml"},
+       {{}, {"file-name-case"}, {}, {}},
+       {{}, {"/dsc.xml"}, {}, {}}},
+      {"other files are no concern",
+       {"RSM.xml.bak", "notes.txt"},
+       {{"no-config-files"}, {}, {}, {}},
+       {{""}, {}, {}, {}}},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    for (const std::string& file : c.files) dir.write(file, rsm);
+    const ProcessResult r = runTool({"--set", kSdcSetting, "--json", "check", dir.path()});
+    ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << describe(r);
+    const Json documents = parsedOut(r);
+    ASSERT_EQ(documents.size(), 4u) << c.name;
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(codesOf(documents[i]), c.codes[i]) << c.name << ", read " << i;
+      std::vector<std::string> files;
+      for (const Json& diagnostic : documents[i]["diagnostics"]) {
+        EXPECT_EQ(diagnostic["severity"], "warning") << c.name;
+        EXPECT_EQ(diagnostic["line"], nullptr) << c.name;
+        files.push_back(diagnostic["file"].get<std::string>().substr(dir.path().size()));
+      }
+      EXPECT_EQ(files, c.diagnosedFiles[i]) << c.name << ", read " << i;
+    }
+    const bool warned = !codesOf(documents[0]).empty() || !codesOf(documents[1]).empty() ||
+                        !codesOf(documents[3]).empty();
+    const ProcessResult strict = runTool({"--set", kSdcSetting, "--strict", "check", dir.path()});
+    EXPECT_EQ(strict.exitCode, warned ? 1 : 0) << c.name << "\n" << describe(strict);
+  }
+}
+
+TEST(DfwConfigDiagnostics, TextFormOfACheckWarning) {
+  TempDir dir;
+  dir.write("sdc.xml", "<configuration/>\n");
+  const ProcessResult r = runTool({"--set", kSdcSetting, "check", dir.path()});
+  EXPECT_EQ(r.exitCode, 0) << describe(r);
+  EXPECT_EQ(r.err, dir.path() +
+                       ": warning: none of RSM.xml, DSC.xml, SDC.xml and NCC.xml is in this "
+                       "directory; every read falls back on the framework environment and the "
+                       "defaults [no-config-files]\n" +
+                       dir.file("sdc.xml") +
+                       ": warning: not read: read_sdc looks for SDC.xml, and names differ in case "
+                       "[file-name-case]\n");
+  EXPECT_THAT(r.out, StartsWith("read_rsm  (no file)  0 records  ok\n"));
+}
+
+TEST(DfwConfigDiagnostics, ColourOnlyOnATerminalWithoutNoColor) {
+  TempDir dir;
+  const std::string command = toolPath() + " --set " + kSdcSetting + " check " + dir.path();
+  ProcessOptions plain;
+  plain.environment["NO_COLOR"] = std::nullopt;
+  ProcessOptions noColor;
+  noColor.environment["NO_COLOR"] = "";
+  // script(1) gives the tool a terminal; its output is what the terminal got.
+  const ProcessResult terminal =
+      runGuarded({"/usr/bin/script", "-qec", command, "/dev/null"}, plain);
+  ASSERT_EQ(terminal.exitCode, 0) << describe(terminal);
+  EXPECT_THAT(terminal.out, HasSubstr("\x1b[1;35mwarning:\x1b[0m none of RSM.xml"));
+  const ProcessResult declined =
+      runGuarded({"/usr/bin/script", "-qec", command, "/dev/null"}, noColor);
+  ASSERT_EQ(declined.exitCode, 0) << describe(declined);
+  EXPECT_THAT(declined.out, HasSubstr(": warning: none of RSM.xml"));
+  EXPECT_THAT(declined.out, Not(HasSubstr("\x1b[")));
+  const ProcessResult piped = runTool({"--set", kSdcSetting, "check", dir.path()}, plain);
+  EXPECT_THAT(piped.err, HasSubstr(": warning: none of RSM.xml"));
+  EXPECT_THAT(piped.err, Not(HasSubstr("\x1b[")));
+}
+
+TEST(DfwConfigOutput, JsonKeepsStandardOutputForTheDocument) {
+  const std::string examples = examplesDirectory();
+  static const struct {
+    const char* name;
+    const char* trace;
+    std::vector<std::string> args;
+    const char* componentOutput;
+  } cases[] = {
+      {"rsm trace", "rr", {"--json", "rsm", examples + "/RSM.xml"}, "group[_root_]"},
+      {"ncc dump", "nr:Nf:Np", {"ncc", "--json", examples + "/NCC.xml"}, "======(NCC)"},
+      {"check", "rr:nr", {"--json", "check", examples}, "======(NCC)"},
+  };
+  for (const auto& c : cases) {
+    ProcessOptions options;
+    options.environment["DEBUG_REMOTEBRIDGE"] = c.trace;
+    const ProcessResult r = runTool(c.args, options);
+    EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << describe(r);
+    EXPECT_FALSE(Json::parse(r.out, nullptr, false).is_discarded()) << c.name << "\n" << r.out;
+    EXPECT_THAT(r.err, HasSubstr(c.componentOutput)) << c.name;
+    EXPECT_THAT(r.out, Not(HasSubstr(c.componentOutput))) << c.name;
+  }
+}
+
+TEST(DfwConfigOutput, SeveralFilesAreReadInOrderEachOnANewReader) {
+  TempDir dir;
+  const std::string first = dir.write("first.xml", rsmWithServices("<services>svcOne</services>"));
+  const std::string second =
+      dir.write("second.xml", rsmWithServices("<services>svcTwo</services>"));
+  const std::string missing = dir.file("absent.xml");
+
+  const ProcessResult table = runTool({"rsm", first, missing, second});
+  EXPECT_EQ(table.exitCode, 1) << describe(table);
+  const std::size_t firstAt = table.out.find("read_rsm  " + first + "  ");
+  const std::size_t missingAt = table.out.find("read_rsm  " + missing + "  ");
+  const std::size_t secondAt = table.out.find("read_rsm  " + second + "  ");
+  ASSERT_NE(firstAt, std::string::npos) << table.out;
+  EXPECT_LT(firstAt, missingAt) << table.out;
+  EXPECT_LT(missingAt, secondAt) << table.out;
+  EXPECT_NE(secondAt, std::string::npos) << table.out;
+
+  const ProcessResult json = runTool({"--json", "rsm", first, second});
+  ASSERT_EQ(json.exitCode, 0) << describe(json);
+  const Json documents = parsedOut(json);
+  ASSERT_TRUE(documents.is_array()) << json.out;
+  ASSERT_EQ(documents.size(), 2u);
+  EXPECT_EQ(documents[0]["file"], first);
+  EXPECT_EQ(documents[1]["file"], second);
+  // The second read knows nothing of the first: as if it were alone.
+  const ProcessResult alone = runTool({"--json", "rsm", second});
+  ASSERT_EQ(alone.exitCode, 0) << describe(alone);
+  const Json single = parsedOut(alone);
+  EXPECT_TRUE(single.is_object());
+  EXPECT_EQ(documents[1]["records"], single["records"]);
+}
+
+// Validates `documents` (JSON texts) against the installed-layout schema of
+// this build tree with Python's jsonschema. Exit status 0: all valid; 2: a
+// document breaks the schema (the complaints on standard output); anything
+// else: the validation itself failed.
+ProcessResult validate(const std::vector<std::string>& documents) {
+  static const char* const kValidator =
+      "import json, sys\n"
+      "from jsonschema import Draft202012Validator\n"
+      "schema = json.load(open(sys.argv[1]))\n"
+      "Draft202012Validator.check_schema(schema)\n"
+      "validator = Draft202012Validator(schema)\n"
+      "failed = 0\n"
+      "for path in sys.argv[2:]:\n"
+      "    for error in validator.iter_errors(json.load(open(path))):\n"
+      "        failed = 2\n"
+      "        print(path, list(error.absolute_path), error.message)\n"
+      "sys.exit(failed)\n";
+  TempDir dir;
+  std::vector<std::string> argv{
+      "/usr/bin/python3", "-c", kValidator,
+      buildBinDirectory() + "/../share/qsk/schema/dfwconfig-output.schema.json"};
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    argv.push_back(dir.write("document" + std::to_string(i) + ".json", documents[i]));
+  }
+  return runProcess(argv);
+}
+
+TEST(DfwConfigOutputSchema, RealOutputValidates) {
+  const std::string examples = examplesDirectory();
+  TempDir dir;
+  dir.write("dsc.xml", "<configuration/>\n");
+  const std::vector<std::vector<std::string>> commands{
+      {"--json", "rsm", examples + "/RSM.xml"},
+      {"--json", "dsc", examples + "/DSC.xml"},
+      {"--json", "sdc", examples + "/SDC.xml"},
+      {"--json", "ncc", examples + "/NCC.xml", dir.file("absent.xml")},
+      {"--json", "check", examples},
+      {"--json", "check", dir.path()},
+      {"--json", "info"},
+      {"--json", "info", "Name"},
+  };
+  std::vector<std::string> documents;
+  for (const std::vector<std::string>& args : commands) {
+    const ProcessResult r = runTool(args);
+    EXPECT_THAT(r.exitCode, ::testing::AnyOf(0, 1)) << describe(r);
+    documents.push_back(r.out);
+  }
+  const ProcessResult valid = validate(documents);
+  EXPECT_EQ(valid.exitCode, 0) << describe(valid);
+}
+
+TEST(DfwConfigOutputSchema, RefusesDocumentsThatBreakTheContract) {
+  const ProcessResult r = runTool({"--json", "ncc", examplesDirectory() + "/NCC.xml"});
+  ASSERT_EQ(r.exitCode, 0) << describe(r);
+  const Json good = parsedOut(r);
+  static const struct {
+    const char* name;
+    const char* pointer;
+    Json value;  // null: remove the member
+  } cases[] = {
+      {"diagnostics missing", "/diagnostics", nullptr},
+      {"record key missing", "/records/0/description", nullptr},
+      {"number as text", "/records/0/maxProcesses", "8"},
+      {"unknown operation", "/operation", "read_xyz"},
+      {"unknown severity", "/diagnostics",
+       Json::array({{{"severity", "note"},
+                     {"code", "x"},
+                     {"message", "m"},
+                     {"file", ""},
+                     {"line", nullptr},
+                     {"column", nullptr},
+                     {"entry", nullptr}}})},
+      {"line zero", "/diagnostics",
+       Json::array({{{"severity", "warning"},
+                     {"code", "x"},
+                     {"message", "m"},
+                     {"file", ""},
+                     {"line", 0},
+                     {"column", nullptr},
+                     {"entry", nullptr}}})},
+  };
+  for (const auto& c : cases) {
+    Json bad = good;
+    const Json::json_pointer pointer(c.pointer);
+    if (c.value.is_null()) {
+      bad[pointer.parent_pointer()].erase(pointer.back());
+    } else {
+      bad[pointer] = c.value;
+    }
+    const ProcessResult refused = validate({bad.dump()});
+    EXPECT_EQ(refused.exitCode, 2) << c.name << "\n" << describe(refused);
+  }
+}
+
+}  // namespace
+}  // namespace QSK::Testing

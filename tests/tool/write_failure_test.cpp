@@ -1,0 +1,74 @@
+// An outcome that cannot be written is exit status 4 with the reason on
+// standard error, for every command; 3 still wins over it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/tool/tool_runner.h"
+
+namespace QSK::Testing {
+namespace {
+
+using ::testing::HasSubstr;
+using Output = ProcessOptions::Output;
+
+TEST(DfwConfigWriteFailure, EveryCommandExitsWithFourAndNamesTheError) {
+  const std::string examples = examplesDirectory();
+  static const struct {
+    const char* name;
+    Output output;
+    const char* reason;
+  } outputs[] = {
+      {"full disk", Output::kFullDevice, "No space left on device"},
+      {"closed standard output", Output::kClosed, "Bad file descriptor"},
+      {"broken pipe, signal ignored", Output::kBrokenPipe, "Broken pipe"},
+  };
+  const std::vector<std::vector<std::string>> commands{
+      {"ncc", examples + "/NCC.xml"},
+      {"--json", "rsm", examples + "/RSM.xml"},
+      {"dsc", examples + "/DSC.xml", examples + "/DSC.xml"},
+      {"check", examples},
+      {"--json", "check", examples},
+      {"info"},
+      {"info", "Name"},
+      {"--help"},
+      {"--version"},
+      // A failed read: 4 wins over 1.
+      {"sdc", examples + "/absent.xml"},
+  };
+  for (const auto& o : outputs) {
+    for (const std::vector<std::string>& args : commands) {
+      ProcessOptions options;
+      options.output = o.output;
+      const ProcessResult r = runTool(args, options);
+      const std::string name = std::string(o.name) + ": " + args.front() + " " + args.back();
+      EXPECT_EQ(r.exitCode, 4) << name << "\n" << describe(r);
+      EXPECT_THAT(
+          r.err,
+          HasSubstr("dfwconfig: cannot write to standard output: " + std::string(o.reason) + "\n"))
+          << name;
+    }
+  }
+}
+
+TEST(DfwConfigWriteFailure, NothingToWriteIsNoFailure) {
+  ProcessOptions options;
+  options.output = Output::kFullDevice;
+  const ProcessResult quiet =
+      runTool({"--quiet", "ncc", examplesDirectory() + "/NCC.xml"}, options);
+  EXPECT_EQ(quiet.exitCode, 0) << describe(quiet);
+  EXPECT_EQ(quiet.err, "");
+}
+
+TEST(DfwConfigWriteFailure, ThreeWinsOverFour) {
+  ProcessOptions options;
+  options.output = Output::kFullDevice;
+  const ProcessResult r = runTool({"--component", QSK_RAISING_COMPONENT, "ncc"}, options);
+  EXPECT_EQ(r.exitCode, 3) << describe(r);
+  EXPECT_THAT(r.err, HasSubstr("read_ncc raised"));
+}
+
+}  // namespace
+}  // namespace QSK::Testing

@@ -1,0 +1,108 @@
+#include "tools/dfwconfig/diagnostic_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/test_support.h"
+
+namespace QSK::Tools::DfwConfig {
+namespace {
+
+Diagnostic warningAt(const std::string& file, std::int32_t line, std::int32_t column) {
+  return {Severity::kWarning, "unknown-name", "never read", file, line, column, "a.b"};
+}
+
+TEST(DiagnosticText, SourceLineAndCaretUnderTheColumn) {
+  QSK::Testing::TempDir dir;
+  const std::string file =
+      dir.write("RSM.xml",
+                "<configuration>\n"
+                "\t<a>\t<servcies/></a>\n"       // tabs are kept, so the caret lines up
+                "  <b>caf\xC3\xA9 <x/></b>\r\n"  // é is one column; the CR is not shown
+                "  <c>\x01<y/></c>\n"            // a control character is escaped
+                "<last/>");                      // no line end at the end of the file
+  static const struct {
+    const char* name;
+    std::int32_t line;
+    std::int32_t column;
+    std::string text;
+  } cases[] = {
+      {"tabs before the column", 2, 6,
+       ":2:6: warning: never read [unknown-name]\n  \t<a>\t<servcies/></a>\n  \t   \t^\n"},
+      {"multi-byte character before the column", 3, 12,
+       ":3:12: warning: never read [unknown-name]\n    <b>caf\xC3\xA9 <x/></b>\n"
+       "             ^\n"},
+      {"escaped control character before the column", 4, 7,
+       ":4:7: warning: never read [unknown-name]\n    <c>\\x01<y/></c>\n           ^\n"},
+      {"first column", 1, 1, ":1:1: warning: never read [unknown-name]\n  <configuration>\n  ^\n"},
+      {"last line without a line end", 5, 2,
+       ":5:2: warning: never read [unknown-name]\n  <last/>\n   ^\n"},
+      {"line known, column not", 2, 0, ":2: warning: never read [unknown-name]\n"},
+      {"line beyond the end of the file", 9, 1, ":9:1: warning: never read [unknown-name]\n"},
+      {"no position", 0, 0, ": warning: never read [unknown-name]\n"},
+  };
+  for (const auto& c : cases) {
+    DiagnosticTextWriter writer(false);
+    std::string out;
+    writer.append(out, warningAt(file, c.line, c.column));
+    EXPECT_EQ(out, file + c.text) << c.name;
+  }
+}
+
+TEST(DiagnosticText, LongLineShowsAWindowAroundTheColumn) {
+  QSK::Testing::TempDir dir;
+  std::string line(1000, 'x');
+  line[499] = 'Y';
+  const std::string file = dir.write("one-line.xml", line + "\n");
+  DiagnosticTextWriter writer(false);
+  std::string out;
+  writer.append(out, warningAt(file, 1, 500));
+  const std::string header = file + ":1:500: warning: never read [unknown-name]\n";
+  ASSERT_EQ(out.substr(0, header.size()), header);
+  const std::string excerpt = out.substr(header.size());
+  const std::size_t end = excerpt.find('\n');
+  const std::string shown = excerpt.substr(0, end);
+  const std::string caret = excerpt.substr(end + 1);
+  EXPECT_EQ(shown, "  ..." + std::string(60, 'x') + "Y" + std::string(99, 'x') + "...");
+  EXPECT_EQ(caret.find('^'), shown.find('Y'));
+  EXPECT_EQ(caret.back(), '\n');
+}
+
+TEST(DiagnosticText, UnreadableFileGivesTheLineAloneAndErrorsWithoutFile) {
+  QSK::Testing::TempDir dir;
+  DiagnosticTextWriter writer(false);
+  std::string out;
+  writer.append(out, warningAt(dir.file("gone.xml"), 3, 4));
+  writer.append(out, {Severity::kError, "DfwConfigReaderErrors.102", "not found", "", 0, 0, ""});
+  EXPECT_EQ(out, dir.file("gone.xml") +
+                     ":3:4: warning: never read [unknown-name]\n"
+                     "dfwconfig: error: not found [DfwConfigReaderErrors.102]\n");
+}
+
+TEST(DiagnosticText, TextsFromTheFileCannotStartALine) {
+  DiagnosticTextWriter writer(false);
+  std::string out;
+  writer.append(out, {Severity::kError, "QSKConfigurationErrors.3", "entry \"a\nb\"\x1b[2J",
+                      "dir\nname.xml", 0, 0, "a\nb"});
+  EXPECT_EQ(out, "dir\\nname.xml: error: entry \"a\\nb\"\\x1b[2J [QSKConfigurationErrors.3]\n");
+}
+
+TEST(DiagnosticText, ColourMarksLocationSeverityAndCaret) {
+  QSK::Testing::TempDir dir;
+  const std::string file = dir.write("NCC.xml", "<c>\n  <x/>\n</c>\n");
+  DiagnosticTextWriter writer(true);
+  std::string out;
+  writer.append(out, warningAt(file, 2, 3));
+  writer.append(out, {Severity::kError, "DfwConfigReaderErrors.107", "bad", file, 0, 0, ""});
+  EXPECT_EQ(out, "\x1b[1m" + file +
+                     ":2:3:\x1b[0m \x1b[1;35mwarning:\x1b[0m never read "
+                     "[unknown-name]\n    <x/>\n    \x1b[1;32m^\x1b[0m\n"
+                     "\x1b[1m" +
+                     file +
+                     ":\x1b[0m \x1b[1;31merror:\x1b[0m bad "
+                     "[DfwConfigReaderErrors.107]\n");
+}
+
+}  // namespace
+}  // namespace QSK::Tools::DfwConfig
