@@ -35,12 +35,6 @@ std::size_t offsetOfCharacter(std::string_view line, std::size_t index) {
   return line.size();
 }
 
-std::size_t characterCount(std::string_view text) {
-  std::size_t count = 0;
-  for (const char c : text) count += startsCharacter(c) ? 1 : 0;
-  return count;
-}
-
 class Painter {
  public:
   Painter(std::string& out, bool colour) : out_(out), colour_(colour) {}
@@ -55,15 +49,28 @@ class Painter {
   bool colour_;
 };
 
-// The source line, escaped except for tabs (so the caret line can repeat
-// them), and below it blanks and tabs up to the caret. `column` is 1-based.
+// Calls segment(run) for each run of `text` between tabs and tab() for each
+// tab.
+template <typename Segment, typename Tab>
+void splitAtTabs(std::string_view text, Segment&& segment, Tab&& tab) {
+  for (std::size_t from = 0;;) {
+    const std::size_t at = text.find('\t', from);
+    segment(text.substr(from, at == std::string_view::npos ? at : at - from));
+    if (at == std::string_view::npos) return;
+    tab();
+    from = at + 1;
+  }
+}
+
+// The source line as shown, except that tabs stay tabs, and below it as many
+// blanks (and the same tabs) as the characters before the caret take.
+// `column` is 1-based.
 void appendExcerpt(std::string& out, std::string_view line, std::int32_t column, bool colour) {
-  const std::size_t characters = characterCount(line);
   auto caretIndex = static_cast<std::size_t>(column - 1);
   std::string_view shown = line;
   bool cutBefore = false;
   bool cutAfter = false;
-  if (characters > kMaxShownCharacters) {
+  if (characterCount(line) > kMaxShownCharacters) {
     const std::size_t first = caretIndex > kContextBefore ? caretIndex - kContextBefore : 0;
     const std::size_t from = offsetOfCharacter(line, first);
     const std::size_t to = offsetOfCharacter(line, first + kMaxShownCharacters);
@@ -72,27 +79,17 @@ void appendExcerpt(std::string& out, std::string_view line, std::int32_t column,
     cutAfter = to < line.size();
     caretIndex -= first;
   }
-  std::string pad(cutBefore ? kCut.size() : 0, ' ');
+  const auto tab = [&] { out.push_back('\t'); };
   out.append("  ");
   if (cutBefore) out.append(kCut);
-  std::size_t index = 0;
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    const auto c = static_cast<unsigned char>(shown[i]);
-    const bool atCharacter = startsCharacter(shown[i]);
-    if (c == '\t') {
-      out.push_back('\t');
-    } else {
-      appendEscaped(out, shown.substr(i, 1));
-    }
-    if (!atCharacter || index++ >= caretIndex) continue;
-    if (c == '\t') {
-      pad.push_back('\t');
-    } else {
-      pad.append(escapeWidth(c) == 0 ? 1 : escapeWidth(c), ' ');
-    }
-  }
+  splitAtTabs(
+      shown, [&](std::string_view run) { appendEscaped(out, run); }, tab);
   if (cutAfter) out.append(kCut);
-  out.append("\n  ").append(pad);
+  out.append("\n  ");
+  if (cutBefore) out.append(kCut.size(), ' ');
+  splitAtTabs(
+      shown.substr(0, offsetOfCharacter(shown, caretIndex)),
+      [&](std::string_view run) { out.append(displayWidth(run), ' '); }, tab);
   Painter(out, colour)(kGreen, "^");
   out.push_back('\n');
 }

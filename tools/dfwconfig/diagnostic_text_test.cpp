@@ -83,9 +83,11 @@ TEST(DiagnosticText, UnreadableFileGivesTheLineAloneAndErrorsWithoutFile) {
 TEST(DiagnosticText, TextsFromTheFileCannotStartALine) {
   DiagnosticTextWriter writer(false);
   std::string out;
-  writer.append(out, {Severity::kError, "QSKConfigurationErrors.3", "entry \"a\nb\"\x1b[2J",
-                      "dir\nname.xml", 0, 0, "a\nb"});
-  EXPECT_EQ(out, "dir\\nname.xml: error: entry \"a\\nb\"\\x1b[2J [QSKConfigurationErrors.3]\n");
+  writer.append(out, {Severity::kError, "QSKConfigurationErrors.3",
+                      "entry \"a\nb\"\x1b[2J \xC2\x85 caf\xFF", "dir\nname.xml", 0, 0, "a\nb"});
+  EXPECT_EQ(out,
+            "dir\\nname.xml: error: entry \"a\\nb\"\\x1b[2J \\x85 caf\xEF\xBF\xBD "
+            "[QSKConfigurationErrors.3]\n");
 }
 
 TEST(DiagnosticText, ColourMarksLocationSeverityAndCaret) {

@@ -6,67 +6,14 @@
 #include <string_view>
 #include <type_traits>
 
-#include "qsk/utf8.h"
 #include "tools/dfwconfig/record_fields.h"
+#include "tools/dfwconfig/text_escape.h"
 
 namespace QSK::Tools::DfwConfig {
 namespace {
 
 constexpr std::string_view kIndent = "  ";
 constexpr std::string_view kGap = "  ";
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-
-// Calls plain(run) for each run of `text` that is shown as it is and
-// escape(shown) for each character that is not: control characters (C0, DEL
-// and C1) as \n, \t, \r or \xHH, each byte that is not UTF-8 as U+FFFD. No
-// input can thus start a line or move the cursor.
-template <typename Plain, typename Escape>
-void scanForDisplay(std::string_view text, Plain&& plain, Escape&& escape) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::size_t plainFrom = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    char32_t code = 0;
-    std::size_t length = Utf8::wellFormedLength(text, i, code);
-    const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
-    if (length != 0 && !control) {
-      i += length;
-      continue;
-    }
-    if (i > plainFrom) plain(text.substr(plainFrom, i - plainFrom));
-    if (length == 0) {
-      length = 1;
-      escape(kReplacement);
-    } else if (code == '\n') {
-      escape("\\n");
-    } else if (code == '\t') {
-      escape("\\t");
-    } else if (code == '\r') {
-      escape("\\r");
-    } else {
-      const char hex[] = {'\\', 'x', kHex[code >> 4], kHex[code & 0xF]};
-      escape(std::string_view(hex, sizeof hex));
-    }
-    i += length;
-    plainFrom = i;
-  }
-  if (plainFrom < text.size()) plain(text.substr(plainFrom));
-}
-
-// Characters of well-formed UTF-8.
-std::size_t characterCount(std::string_view text) {
-  std::size_t count = 0;
-  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return count;
-}
-
-// Columns on a terminal: one per character as shown.
-std::size_t displayWidth(std::string_view text) {
-  std::size_t width = 0;
-  const auto count = [&](std::string_view shown) { width += characterCount(shown); };
-  scanForDisplay(text, count, count);
-  return width;
-}
 
 void writeEscaped(std::ostream& out, std::string_view text) {
   const auto write = [&](std::string_view shown) { out << shown; };

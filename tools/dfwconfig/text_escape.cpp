@@ -1,46 +1,23 @@
 #include "tools/dfwconfig/text_escape.h"
 
 namespace QSK::Tools::DfwConfig {
-namespace {
 
-char shortEscape(unsigned char c) {
-  switch (c) {
-    case '\n':
-      return 'n';
-    case '\t':
-      return 't';
-    case '\r':
-      return 'r';
-    default:
-      return 0;
-  }
+std::size_t characterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
 }
 
-}  // namespace
-
-std::size_t escapeWidth(unsigned char c) {
-  if (c >= 0x20 && c != 0x7F) return 0;
-  return shortEscape(c) != 0 ? 2 : 4;
+std::size_t displayWidth(std::string_view text) {
+  std::size_t width = 0;
+  const auto count = [&](std::string_view shown) { width += characterCount(shown); };
+  scanForDisplay(text, count, count);
+  return width;
 }
 
 void appendEscaped(std::string& out, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::size_t plainFrom = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (escapeWidth(c) == 0) continue;
-    out.append(text.substr(plainFrom, i - plainFrom));
-    out.push_back('\\');
-    if (const char letter = shortEscape(c)) {
-      out.push_back(letter);
-    } else {
-      out.push_back('x');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0xF]);
-    }
-    plainFrom = i + 1;
-  }
-  out.append(text.substr(plainFrom));
+  const auto append = [&](std::string_view shown) { out.append(shown); };
+  scanForDisplay(text, append, append);
 }
 
 }  // namespace QSK::Tools::DfwConfig
