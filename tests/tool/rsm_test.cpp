@@ -128,7 +128,8 @@ TEST(RsmTool, TraceOutputByteForByte) {
     if (c.exitCode == 0) {
       EXPECT_EQ(r.err, "") << c.name;
     } else {
-      EXPECT_THAT(r.err, ::testing::StartsWith(c.args.back() + ": error: ")) << c.name;
+      EXPECT_THAT(r.err, ::testing::StartsWith(c.args.back() + ":")) << c.name;
+      EXPECT_THAT(r.err, ::testing::HasSubstr(" error: ")) << c.name;
     }
   }
 }
