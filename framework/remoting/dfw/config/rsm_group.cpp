@@ -220,11 +220,10 @@ bool is_execution_type(std::string_view text) {
 }
 
 bool has_wildcard(std::string_view text) {
-  // A plain loop: find_first_of searches its set once per character.
-  for (const char c : text) {
-    if (c == '*' || c == '?') return true;
-  }
-  return false;
+  // Two vectorised scans beat one loop testing both characters, and
+  // find_first_of, which searches its set once per character.
+  return !text.empty() && (std::memchr(text.data(), '*', text.size()) != nullptr ||
+                           std::memchr(text.data(), '?', text.size()) != nullptr);
 }
 
 std::string group_path(const RSMGroup& group) {

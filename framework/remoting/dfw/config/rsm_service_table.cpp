@@ -1,8 +1,10 @@
 #include "framework/remoting/dfw/config/rsm_service_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <utility>
 
 namespace QSK::Framework::Remoting {
@@ -12,6 +14,63 @@ namespace {
 using Entry = RSMServiceTable::Entry;
 
 bool name_before(const Entry& a, const Entry& b) { return a.name < b.name; }
+
+// The first eight bytes of a name as a number that orders like the bytes
+// (shorter names padded with zero bytes, which sort first).
+std::uint64_t prefix_key(const std::string& name) {
+  std::uint64_t key = 0;
+  const std::size_t n = std::min<std::size_t>(name.size(), 8);
+  for (std::size_t i = 0; i < 8; ++i) {
+    key = (key << 8) | (i < n ? static_cast<unsigned char>(name[i]) : 0u);
+  }
+  return key;
+}
+
+// Sorts [first, last) by name, equal names keeping their order, through
+// keys of the names' first bytes: most comparisons then need no access to a
+// name, and each entry moves once. False when there is no memory for the
+// keys; the range is then unchanged.
+bool sort_by_keys(std::vector<Entry>::iterator first, std::vector<Entry>::iterator last) noexcept {
+  struct Key {
+    std::uint64_t prefix;
+    std::uint32_t at;  // position in the range
+  };
+  const auto count = static_cast<std::size_t>(last - first);
+  if (count > UINT32_MAX) return false;
+  std::vector<Key> keys;
+  try {
+    keys.reserve(count);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    keys.push_back(
+        {prefix_key(first[static_cast<std::ptrdiff_t>(i)].name), static_cast<std::uint32_t>(i)});
+  }
+  std::sort(keys.begin(), keys.end(), [first](const Key& a, const Key& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    const std::string& name_a = first[a.at].name;
+    const std::string& name_b = first[b.at].name;
+    const int order = name_a.compare(name_b);
+    return order != 0 ? order < 0 : a.at < b.at;
+  });
+  // keys[k].at is the position of the entry that belongs at k; follow each
+  // cycle of that permutation, marking placed positions with their own.
+  for (std::size_t start = 0; start < count; ++start) {
+    if (keys[start].at == start) continue;
+    Entry held = std::move(first[static_cast<std::ptrdiff_t>(start)]);
+    std::size_t to = start;
+    while (keys[to].at != start) {
+      const std::size_t from = keys[to].at;
+      first[static_cast<std::ptrdiff_t>(to)] = std::move(first[static_cast<std::ptrdiff_t>(from)]);
+      keys[to].at = static_cast<std::uint32_t>(to);
+      to = from;
+    }
+    first[static_cast<std::ptrdiff_t>(to)] = std::move(held);
+    keys[to].at = static_cast<std::uint32_t>(to);
+  }
+  return true;
+}
 
 // Keeps the last entry of every run of equal names in [first, last), which
 // is sorted by name, and returns the end of what stays.
@@ -74,10 +133,12 @@ ServiceAttributes RSMServiceTable::attributes(const Entry& entry) const {
 void RSMServiceTable::merge_pending() noexcept {
   const auto sorted_end = entries_.begin() + static_cast<std::ptrdiff_t>(merged_);
   if (sorted_end == entries_.end()) return;
-  // Both algorithms keep equal names in their order, so the later one stays
-  // behind; without memory for a buffer they fall back to slower in-place
-  // forms rather than fail.
-  std::stable_sort(sorted_end, entries_.end(), name_before);
+  // Every sort here keeps equal names in their order, so the later one stays
+  // behind; without memory for their buffers they fall back to slower
+  // in-place forms rather than fail.
+  if (!sort_by_keys(sorted_end, entries_.end())) {
+    std::stable_sort(sorted_end, entries_.end(), name_before);
+  }
   entries_.erase(keep_last_of_each_name(sorted_end, entries_.end()), entries_.end());
   std::inplace_merge(entries_.begin(), sorted_end, entries_.end(), name_before);
   entries_.erase(keep_last_of_each_name(entries_.begin(), entries_.end()), entries_.end());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,7 +25,7 @@ std::vector<std::string> listed(const RSMServiceTable& table) {
   return texts;
 }
 
-void apply(RSMServiceTable& table, const std::vector<Set>& sets) {
+void set_all(RSMServiceTable& table, const std::vector<Set>& sets) {
   RSMServiceTable::Update update(table);
   for (const Set& set : sets) update.set(set.name, update.placement(set.kernel, "", ""));
 }
@@ -51,15 +53,38 @@ TEST(RsmServiceTableTest, UpdatesMergeInNameOrderAndTheLatestPlacementWins) {
   };
   for (const auto& c : cases) {
     RSMServiceTable table;
-    for (const auto& update : c.updates) apply(table, update);
+    for (const auto& update : c.updates) set_all(table, update);
     EXPECT_EQ(listed(table), c.table) << c.name;
     EXPECT_EQ(table.size(), c.table.size()) << c.name;
   }
 }
 
+TEST(RsmServiceTableTest, AgreesWithAnOrderedMapOnManyNames) {
+  // Names that share their first eight bytes or end inside them, blanks and
+  // bytes above 0x7F included, set again within and across updates.
+  std::mt19937 random(7);
+  const std::vector<std::string> stems = {
+      "", "svc", "svc_long_prefix_", "svc_long_prefiy", "\xC3\xA9t\xC3\xA9", " lead", "a"};
+  RSMServiceTable table;
+  std::map<std::string, std::string> expected;
+  for (int update = 0; update < 3; ++update) {
+    std::vector<Set> sets;
+    for (int i = 0; i < 3000; ++i) {
+      const std::string name = stems[random() % stems.size()] + std::to_string(random() % 1500);
+      const std::string kernel = "k" + std::to_string(update) + "_" + std::to_string(i);
+      sets.push_back({name, kernel});
+      expected[name] = kernel;
+    }
+    set_all(table, sets);
+  }
+  std::vector<std::string> model;
+  for (const auto& [name, kernel] : expected) model.push_back(name + ":" + kernel);
+  EXPECT_EQ(listed(table), model);
+}
+
 TEST(RsmServiceTableTest, AnUpdateLeftByAnExceptionKeepsWhatItSet) {
   RSMServiceTable table;
-  apply(table, {{"svcB", "local"}});
+  set_all(table, {{"svcB", "local"}});
   try {
     RSMServiceTable::Update update(table);
     update.set("svcC", update.placement("remote", "", ""));
