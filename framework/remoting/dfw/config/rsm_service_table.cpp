@@ -15,25 +15,25 @@ using Entry = RSMServiceTable::Entry;
 
 bool name_before(const Entry& a, const Entry& b) { return a.name < b.name; }
 
-// The first eight bytes of a name as a number that orders like the bytes
-// (shorter names padded with zero bytes, which sort first).
-std::uint64_t prefix_key(const std::string& name) {
+// Eight bytes of a name from `offset` on as a number that orders like the
+// bytes (a name that ends before padded with zero bytes, which sort first).
+std::uint64_t bytes_key(const std::string& name, std::size_t offset) {
   std::uint64_t key = 0;
-  const std::size_t n = std::min<std::size_t>(name.size(), 8);
-  for (std::size_t i = 0; i < 8; ++i) {
-    key = (key << 8) | (i < n ? static_cast<unsigned char>(name[i]) : 0u);
+  for (std::size_t i = offset; i < offset + 8; ++i) {
+    key = (key << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
   }
   return key;
 }
 
 // Sorts [first, last) by name, equal names keeping their order, through
-// keys of the names' first bytes: most comparisons then need no access to a
-// name, and each entry moves once. False when there is no memory for the
+// keys of the names' first sixteen bytes: most comparisons then need no
+// access to a name, and each entry moves once. False when there is no memory for the
 // keys; the range is then unchanged.
 bool sort_by_keys(std::vector<Entry>::iterator first, std::vector<Entry>::iterator last) noexcept {
   struct Key {
-    std::uint64_t prefix;
-    std::uint32_t at;  // position in the range
+    std::uint64_t high;  // bytes 0 to 7
+    std::uint64_t low;   // bytes 8 to 15
+    std::uint32_t at;    // position in the range
   };
   const auto count = static_cast<std::size_t>(last - first);
   if (count > UINT32_MAX) return false;
@@ -44,11 +44,12 @@ bool sort_by_keys(std::vector<Entry>::iterator first, std::vector<Entry>::iterat
     return false;
   }
   for (std::size_t i = 0; i < count; ++i) {
-    keys.push_back(
-        {prefix_key(first[static_cast<std::ptrdiff_t>(i)].name), static_cast<std::uint32_t>(i)});
+    const std::string& name = first[static_cast<std::ptrdiff_t>(i)].name;
+    keys.push_back({bytes_key(name, 0), bytes_key(name, 8), static_cast<std::uint32_t>(i)});
   }
   std::sort(keys.begin(), keys.end(), [first](const Key& a, const Key& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
     const std::string& name_a = first[a.at].name;
     const std::string& name_b = first[b.at].name;
     const int order = name_a.compare(name_b);
