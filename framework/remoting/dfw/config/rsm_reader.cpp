@@ -166,16 +166,18 @@ QSKResult_22_9 DfwConfigReader::check_rsm_structure(const std::string& file_text
   DFW_TRACE(trace_category::rr, "RSMGroup full name[" << rsm->full_name << "]");
 
   std::int32_t error_count = 0;
+  // The errors themselves are shown only in the summary and the findings;
+  // the read returns their number (108), so without either they are only
+  // counted.
+  const bool collecting = findings.collecting();
   std::vector<QSKResult_22_9> errors;
   check_structure(*rsm, [&](const RSMStructureFinding& finding) {
+    ++error_count;
+    if (!dumps && !collecting) return;
     errors.push_back(error(finding.code, file_text, std::string(finding.first_text),
                            std::string(finding.second_text)));
-    ++error_count;
-    // Each at the entry that made the group; the read itself returns only
-    // their number (108).
-    if (findings.collecting()) {
-      findings.failed(errors.back(), file_text, std::string(finding.entry_name));
-    }
+    // Each at the entry that made the group.
+    if (collecting) findings.failed(errors.back(), file_text, std::string(finding.entry_name));
   });
   if (error_count == 0) return QSKResult_22_9();
   if (dumps) {
