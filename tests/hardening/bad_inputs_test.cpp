@@ -176,6 +176,15 @@ const std::vector<BadInput>& badInputs() {
        0,
        {},
        {{"QSKConfigMaxFileBytes", "1000"}}},
+      // A sparse file: refused by its size before a byte of it is read.
+      {"a file above the default size limit of 128 MiB", "sdc",
+       +[](const TempDir& d) {
+         const std::string path = d.write("in.xml", withValue("v", "x"));
+         std::filesystem::resize_file(path, (std::uintmax_t{128} << 20) + 1);
+         return path;
+       },
+       kFileRefused,
+       "has 134217729 bytes, more than the limit of 134217728 bytes (QSKConfigMaxFileBytes)", 0},
       {"a DSC port beyond the integer range reads as 0",
        "dsc",
        +[](const TempDir& d) {

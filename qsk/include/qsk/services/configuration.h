@@ -138,7 +138,7 @@ class QSKIConfigurationSourceInterface : public QSKIServiceInterface {
 //
 // Its configurations refuse files larger than a limit in bytes: the one the
 // manager was set up with (StandardServiceOptions::maxConfigurationFileBytes,
-// 1 GiB by default), unless the framework environment entry
+// 128 MiB by default), unless the framework environment entry
 // "QSKConfigMaxFileBytes" holds a decimal byte count at the time of a load
 // (set with `dfwconfig --set QSKConfigMaxFileBytes=N` or in the process
 // environment; any other value is ignored). The refusal names the file, its

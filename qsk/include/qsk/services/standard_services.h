@@ -21,7 +21,11 @@ struct StandardServiceOptions {
   // Files larger than this are refused by the configuration manager, unless
   // the framework environment entry "QSKConfigMaxFileBytes" holds a decimal
   // byte count when a file is loaded: that count is the limit of the load.
-  std::uint64_t maxConfigurationFileBytes = std::uint64_t{1} << 30;
+  // A load needs up to about 20 times its file while the file's elements are
+  // parsed (a file of nothing but "<a/>"), and a read that returns many
+  // records more (RSM files of short service names about 24 times), so the
+  // default of 128 MiB bounds a read to about 3 GiB.
+  std::uint64_t maxConfigurationFileBytes = std::uint64_t{128} << 20;
   // Register the logger "QSK.Framework.Logger" (writes to standard error).
   bool withLogger = true;
 };
