@@ -35,6 +35,61 @@ bool writeAll(int fd, const std::string& text) {
   return true;
 }
 
+// A path as a directory descriptor and a name relative to it, for the *at()
+// calls, so that no path is too long to use. A path shorter than PATH_MAX
+// stays whole; of a longer one the leading directories are opened one piece
+// after the other, each piece shorter than PATH_MAX, as the system's own
+// lookup takes them (symbolic links and ".." included).
+class PathAt {
+ public:
+  explicit PathAt(const std::string& path) : name_(path) {
+    while (name_.size() >= PATH_MAX) {
+      const std::size_t cut = name_.rfind('/', PATH_MAX - 1);
+      if (cut == std::string::npos) {  // one component longer than any path
+        error_ = ENAMETOOLONG;
+        return;
+      }
+      const std::string head = cut == 0 ? "/" : name_.substr(0, cut);
+      const int next = ::openat(directory(), head.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+      if (next < 0) {
+        error_ = errno;
+        return;
+      }
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = next;
+      // The rest is relative to the directory, however many "/" follow.
+      const std::size_t rest = name_.find_first_not_of('/', cut);
+      name_.erase(0, rest == std::string::npos ? name_.size() : rest);
+      if (name_.empty()) name_ = ".";
+    }
+  }
+  ~PathAt() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PathAt(const PathAt&) = delete;
+  PathAt& operator=(const PathAt&) = delete;
+
+  // 0, or the errno value of the walk's failure.
+  int error() const { return error_; }
+  int directory() const { return fd_ >= 0 ? fd_ : AT_FDCWD; }
+  const char* name() const { return name_.c_str(); }
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+  std::string name_;
+};
+
+// open(2) of `path` as PathAt reaches it; -1 with errno set on failure.
+int openPath(const std::string& path, int flags, mode_t mode = 0) {
+  const PathAt at(path);
+  if (at.error() != 0) {
+    errno = at.error();
+    return -1;
+  }
+  return ::openat(at.directory(), at.name(), flags, mode);
+}
+
 }  // namespace
 
 std::int32_t processId() { return static_cast<std::int32_t>(::getpid()); }
@@ -52,9 +107,8 @@ bool appendToFile(const std::string& path, const std::string& text) {
   // O_NOFOLLOW refuses a link planted at the name; O_NONBLOCK keeps the open
   // of a FIFO without a reader from waiting, and the type check below
   // refuses a FIFO with one, and devices, before anything is written.
-  const int fd =
-      ::open(path.c_str(),
-             O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+  const int fd = openPath(
+      path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
   if (fd < 0) return false;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -143,7 +197,12 @@ std::string currentDirectory() {
 
 std::string executableDirectory() {
   std::string buffer(PATH_MAX, '\0');
-  const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+  ssize_t length = 0;
+  // A link that fills the buffer may have been cut short.
+  while ((length = ::readlink("/proc/self/exe", buffer.data(), buffer.size())) >= 0 &&
+         static_cast<std::size_t>(length) == buffer.size()) {
+    buffer.resize(buffer.size() * 2);
+  }
   if (length <= 0) return std::string();
   buffer.resize(static_cast<std::size_t>(length));
   const auto slash = buffer.rfind('/');
@@ -153,10 +212,14 @@ std::string executableDirectory() {
 FileStatus fileStatus(const std::string& path) {
   FileStatus status;
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return status;
+  const PathAt at(path);
+  const int error = at.error() != 0                                       ? at.error()
+                    : ::fstatat(at.directory(), at.name(), &info, 0) != 0 ? errno
+                                                                          : 0;
+  if (error != 0) {
+    if (error == ENOENT || error == ENOTDIR) return status;
     status.kind = FileKind::kError;
-    status.error = errnoText(errno);
+    status.error = errnoText(error);
     return status;
   }
   status.size = static_cast<std::uint64_t>(info.st_size);
@@ -174,7 +237,7 @@ bool readRegularFile(const std::string& path, std::uint64_t maxBytes, std::strin
                      std::string& error) {
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; the type
   // check on the open descriptor then refuses it.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  const int fd = openPath(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     error = errnoText(errno);
     return false;

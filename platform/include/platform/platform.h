@@ -82,6 +82,9 @@ const char* osType();
 const char* platformName();
 
 // ---- files
+//
+// Paths of any length are taken: no call below is bound by a fixed buffer
+// or by the system's limit on the length of one path (PATH_MAX).
 
 // The separator of path lists in environment values (":" or ";").
 char pathListSeparator();
