@@ -104,7 +104,7 @@ std::size_t ConfigurationContent::findOrAdd(std::string_view name, std::int32_t 
   Entry& added = entries_.emplace_back();
   added.name = storeName(name);
   added.nameLength = static_cast<std::uint32_t>(name.size());
-  added.type = static_cast<std::int8_t>(type);
+  added.type = static_cast<std::uint32_t>(type) & 0xFu;
   slots_[slot] = tagOf(hash) | entries_.size();
   lastAdded_ = entries_.size() - 1;
   return lastAdded_;
@@ -122,10 +122,12 @@ std::size_t ConfigurationContent::find(std::string_view name, std::size_t near) 
 
 void ConfigurationContent::addValue(std::size_t entryIndex, std::size_t start) {
   if (valueStarts_.size() >= kNoValue) throw std::length_error("too many values");
-  const auto value = static_cast<std::uint32_t>(valueStarts_.size());
-  valueStarts_.push_back(start);
-  nextValues_.push_back(kNoValue);
+  if (text_.size() > UINT32_MAX) throw std::length_error("too much value text");
   Entry& owner = entries_[entryIndex];
+  if (owner.valueCount == kMaxEntryValues) throw std::length_error("too many values of one entry");
+  const auto value = static_cast<std::uint32_t>(valueStarts_.size());
+  valueStarts_.push_back(static_cast<std::uint32_t>(start));
+  nextValues_.push_back(kNoValue);
   if (owner.lastValue == kNoValue) {
     owner.firstValue = value;
   } else {

@@ -25,24 +25,31 @@ IntegerText parseInteger(std::string_view text, std::int64_t& value);
 // and the index is an open-addressing table of entry numbers: a few
 // allocations per configuration rather than a few per entry, and no store
 // that doubles (with both copies alive while it moves) as a large file is
-// loaded. Counts and entry and value numbers are 32-bit: a load of more than
-// four thousand million entries or values throws std::length_error. Not
-// thread-safe.
+// loaded. Counts, entry and value numbers and positions in the value text
+// are 32-bit: a load of more than four thousand million entries or values,
+// or of 4 GiB of value text, throws std::length_error, and so does an entry
+// of more than kMaxEntryValues values. Not thread-safe.
 class ConfigurationContent {
  public:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+  // Kept to 24 bytes: a file of short names has as many entries as leaves.
   struct Entry {
     const char* name = nullptr;  // in the name store, not terminated
     std::uint32_t nameLength = 0;
-    std::uint32_t valueCount = 0;
+    std::uint32_t valueCount : 27 = 0;  // at most kMaxEntryValues
+    std::uint32_t listFlag : 1 = 0;     // a leaf said list="true"
+    std::uint32_t type : 4 = QSK::Framework::kConfigTypeString;
     std::uint32_t firstValue = kNoValue;
     std::uint32_t lastValue = kNoValue;
-    std::int8_t type = QSK::Framework::kConfigTypeString;
-    bool listFlag = false;  // a leaf said list="true"
 
     bool isList() const { return listFlag || valueCount > 1; }
   };
+  static_assert(QSK::Framework::kConfigTypeString < 16 && QSK::Framework::kConfigTypeInt64 < 16,
+                "Entry::type holds the type codes in 4 bits");
+  // The most values one entry holds (a list of that many leaves takes at
+  // least 512 MiB of file).
+  static constexpr std::uint32_t kMaxEntryValues = (std::uint32_t{1} << 27) - 1;
 
   // Sizes the index for `entries` entries.
   void reserve(std::size_t entries);
@@ -114,7 +121,7 @@ class ConfigurationContent {
   int slotBits_ = 0;  // slots_.size() is 1 << slotBits_
   // By value number: where its text starts in text_ (it ends where the next
   // value's starts), and the next value of its entry (or kNoValue).
-  std::deque<std::size_t> valueStarts_;
+  std::deque<std::uint32_t> valueStarts_;
   std::deque<std::uint32_t> nextValues_;
   std::vector<std::unique_ptr<char[]>> nameBlocks_;
   char* nameFree_ = nullptr;  // the unused end of the last name block
