@@ -1,5 +1,6 @@
 # The manual page dfwconfig(1) and the bash completion, both made from the
-# built tool's --help so that they always list what the tool accepts. They are
+# built tool's --help so that they always list what the tool accepts (the
+# page adds examples and files from dfwconfig.h2m). They are
 # placed in the build tree where the installed tree has them. Both run the
 # tool, so a cross build (whose tool cannot run here) has neither.
 if(CMAKE_CROSSCOMPILING)
@@ -21,9 +22,10 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${dfwconfig_man_dir}
   COMMAND ${HELP2MAN} --no-info --section=1 --version-string=${PROJECT_VERSION}
           "--name=read and check the configuration files of the QSK remoting layer"
+          --include=${CMAKE_CURRENT_SOURCE_DIR}/dfwconfig.h2m
           --output=${dfwconfig_man_dir}/dfwconfig.1 $<TARGET_FILE:dfwconfig>
   COMMAND ${GZIP} -9 -n -f ${dfwconfig_man_dir}/dfwconfig.1
-  DEPENDS dfwconfig
+  DEPENDS dfwconfig ${CMAKE_CURRENT_SOURCE_DIR}/dfwconfig.h2m
   COMMENT "Writing the manual page dfwconfig(1) from dfwconfig --help"
   VERBATIM)
 
