@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <unicode/unistr.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "framework/remoting/dfw/config/dsc_value.h"
 #include "framework/remoting/dfw/config/testing/reader_fixture.h"
 #include "framework/remoting/dfw/generated/dfwconfigfindings_interface.h"
+#include "platform/platform.h"
 #include "qsk/environment.h"
 #include "qsk/smart_pointer.h"
 #include "tests/support/test_support.h"
@@ -472,7 +472,7 @@ TEST_F(ReadFindingsTest, CollectingChangesNoRecordResultOrTrace) {
   inFreshProcess([this] {
     // Every trace category the readers write under, with the host-specific
     // elements left out.
-    ::setenv("DEBUG_REMOTEBRIDGE", "cr:rr:dr:sr:nr:tr:qa:Nf:Np", 1);
+    QSK::Platform::setEnvironmentVariable("DEBUG_REMOTEBRIDGE", "cr:rr:dr:sr:nr:tr:qa:Nf:Np");
     std::vector<std::pair<Kind, std::string>> files;
     for (const Mistake& c : mistakes()) {
       if (!skipped(c.kind))
