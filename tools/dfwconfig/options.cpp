@@ -25,7 +25,9 @@ std::string helpFooter() {
       "in the Resource directories.\n"
       "Several FILEs are read in order, each by a new reader object.\n"
       "check DIR reads DIR/RSM.xml, DIR/DSC.xml, DIR/SDC.xml and DIR/NCC.xml where they "
-      "exist and passes an empty file name otherwise (without DIR: always).\n"
+      "exist and passes an empty file name otherwise (without DIR: always); it warns when DIR "
+      "holds none of them, and about a file whose name differs from one of them only in "
+      "case.\n"
       "Options are also accepted after the command word.\n"
       "\n"
       "Framework environment (--set and --resource win over the process environment):\n";
