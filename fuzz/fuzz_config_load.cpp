@@ -5,7 +5,9 @@
 // configuration empty; a loaded one lists each name once, and every lookup
 // of a listed name answers as the configuration syntax promises (a known
 // type, single values as one-element lists, a list's first value as its
-// text, integers wherever the type says so).
+// text, integers wherever the type says so), and the leaf positions of each
+// entry, found by parsing the file again, give one leaf per value, in
+// document order.
 #include <unicode/unistr.h>
 
 #include <cstddef>
@@ -16,11 +18,14 @@
 #include "fuzz/fuzz_support.h"
 #include "qsk/sequence.h"
 #include "qsk/services/configuration.h"
+#include "qsk/smart_pointer.h"
 
 namespace {
 
+using QSK::Framework::QSKConfigLeafPosition;
 using QSK::Framework::QSKIConfigurationInterface;
 using QSK::Framework::QSKIConfigurationManagerInterface;
+using QSK::Framework::QSKIConfigurationSourceInterface;
 
 constexpr const char* kConfigurationName = "fuzz";
 // What the readers pass as the expected number of entries.
@@ -39,6 +44,28 @@ std::string utf8(const icu::UnicodeString& text) {
   std::string out;
   text.toUTF8String(out);
   return out;
+}
+
+void check_positions(QSKIConfigurationSourceInterface& source, const icu::UnicodeString& entry,
+                     std::size_t value_count) {
+  const std::string name = utf8(entry);
+  QSKSequence<QSKConfigLeafPosition> leaves;
+  const QSKResult_22_9 found = source.getLeafPositions(entry, leaves);
+  QSK_FUZZ_CHECK(found.ok(), name << ": " << found.toString(0, 1));
+  std::size_t holding = 0;
+  for (std::size_t i = 0; i < leaves.length(); ++i) {
+    const QSKConfigLeafPosition& at = leaves[i];
+    QSK_FUZZ_CHECK(at.line >= 1 && at.column >= 1, name << " at " << at.line << ":" << at.column);
+    if (i > 0) {
+      const QSKConfigLeafPosition& before = leaves[i - 1];
+      QSK_FUZZ_CHECK(before.line < at.line || (before.line == at.line && before.column < at.column),
+                     name << ": leaf " << i << " is not behind the one before");
+    }
+    if (at.holdsValue) ++holding;
+  }
+  QSK_FUZZ_CHECK(!leaves.empty() && holding == value_count, name << ": " << holding
+                                                                 << " leaves with a value for "
+                                                                 << value_count << " values");
 }
 
 void check_lookups(QSKIConfigurationInterface& configuration, const icu::UnicodeString& entry) {
@@ -74,6 +101,10 @@ void check_lookups(QSKIConfigurationInterface& configuration, const icu::Unicode
     QSK_FUZZ_CHECK(integer.ok(), name << ": " << integer.toString(0, 1));
   }
   QSK_FUZZ_CHECK(integer.ok() || number == 0, name << ": failed with " << number);
+
+  QSKSmartPointer<QSKIConfigurationSourceInterface> source;
+  source.assignInterface(&configuration, true);
+  check_positions(*source, entry, values.length());
 }
 
 }  // namespace
