@@ -62,6 +62,19 @@ TEST(DfwConfigWriteFailure, NothingToWriteIsNoFailure) {
   EXPECT_EQ(quiet.err, "");
 }
 
+TEST(DfwConfigWriteFailure, ComponentOutputStillReachesStandardErrorUnderJson) {
+  static const Output outputs[] = {Output::kFullDevice, Output::kClosed, Output::kBrokenPipe};
+  for (const Output output : outputs) {
+    ProcessOptions options;
+    options.output = output;
+    options.environment["DEBUG_REMOTEBRIDGE"] = "rr";
+    const ProcessResult r = runTool({"--json", "rsm", examplesDirectory() + "/RSM.xml"}, options);
+    EXPECT_EQ(r.exitCode, 4) << describe(r);
+    EXPECT_THAT(r.err, HasSubstr("group[_root_]"));
+    EXPECT_THAT(r.err, HasSubstr("dfwconfig: cannot write to standard output: "));
+  }
+}
+
 TEST(DfwConfigWriteFailure, ThreeWinsOverFour) {
   ProcessOptions options;
   options.output = Output::kFullDevice;
