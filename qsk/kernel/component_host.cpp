@@ -76,7 +76,7 @@ struct ComponentHost::Impl final : public QSKIServicePublisherInterface,
       return kernelError(kFactoryRefused, {serviceName, "there is no factory"});
     }
     factory->addReference();
-    const QSKResult_22_9 verdict = judge(serviceName, typeCodeText);
+    QSKResult_22_9 verdict = judge(serviceName, typeCodeText);
     std::lock_guard lock(mutex);
     factories.push_back(PublishedFactory{serviceName, factory, verdict.ok()});
     if (!verdict.ok() && publishFailure.ok()) publishFailure = verdict;

@@ -71,6 +71,7 @@ TEST(SystemException, ThrowitLeavesAnOwnedObjectMarked) {
 
 TEST(SystemException, CopiesAndClones) {
   const QSKSystemException_22 original(9, "nine", true);
+  // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy is under test
   const QSKSystemException_22 copy(original);
   EXPECT_FALSE(copy.heapOwned());
   EXPECT_EQ(copy.message(), "nine");

@@ -55,6 +55,7 @@ TEST(Result, CopiesShareAndAWriterDetaches) {
   EXPECT_EQ(&copy.param(0), before);
 
   QSKResult_22_9 moved = std::move(copy);
+  // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is what is checked
   EXPECT_TRUE(copy.ok());
   EXPECT_EQ(moved.paramCount(), 3);
   moved = original;

@@ -127,6 +127,7 @@ TEST_F(SequenceTest, ElementsOfTheLastHolderAreDestroyed) {
     QSKSequence<Counted> a = numbers(100);
     QSKSequence<Counted> b = a;
     QSKSequence<Counted> c = std::move(b);
+    // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is what is checked
     EXPECT_TRUE(b.empty());
     b = c;
     EXPECT_EQ(Counted::live, 100);

@@ -71,6 +71,7 @@ TEST(Narrowing, HoldsOneReferenceAndReleasesIt) {
     EXPECT_EQ(pointer->answer(), 7);
     EXPECT_EQ(object.references(), 2);
     QSKSmartPointer<FakeInterface> moved = std::move(pointer);
+    // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is what is checked
     EXPECT_TRUE(pointer.isNull());
     EXPECT_EQ(moved.get(), &object);
     EXPECT_EQ(object.references(), 2);
@@ -121,6 +122,7 @@ TEST(ServiceHandle, CountsReferencesAndDisposesAtTheLast) {
 
   QSKIService other = QSKIService::adopt(&object);  // takes over the test's reference
   other = std::move(handle);                        // drops the adopted one
+  // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is what is checked
   EXPECT_TRUE(handle.isNull());
   EXPECT_EQ(object.references(), 1);
   EXPECT_EQ(object.disposals, 0);

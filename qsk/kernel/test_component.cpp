@@ -42,6 +42,7 @@ std::int32_t QSK_Comp_Init(QSKSmartPointer<QSKIServicePublisherInterface>& publi
   return status.empty() ? 0 : std::stoi(status);
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the entry point's signature
 std::string QSK_Comp_Info(std::string key) { return key == "Name" ? kServiceName : ""; }
 
 void QSK_Get_ServiceVersionTable(QSKSequence<std::string>& table) {

@@ -84,6 +84,7 @@ TEST(TypeCode, HandlesCountReferences) {
     QSKTypeCode_22_9 copy = code;
     EXPECT_EQ(code.referenceCount(), base + 1);
     QSKTypeCode_22_9 moved = std::move(copy);
+    // NOLINTNEXTLINE(bugprone-use-after-move): the moved-from state is what is checked
     EXPECT_TRUE(copy.isNull());
     EXPECT_EQ(code.referenceCount(), base + 1);
     copy = moved;

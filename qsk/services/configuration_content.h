@@ -95,7 +95,7 @@ class ConfigurationContent {
   static constexpr std::uint32_t kNoValue = static_cast<std::uint32_t>(-1);
   // Names go into blocks of this size, which never move once made; a longer
   // name gets a block of its own.
-  static constexpr std::size_t kNameBlock = 64 * 1024;
+  static constexpr std::size_t kNameBlock = std::size_t{64} * 1024;
 
   // The slot holding `name`, or the empty slot where it belongs.
   std::size_t slotFor(std::string_view name, std::uint64_t hash) const;

@@ -86,7 +86,7 @@ TEST(ConfigurationContentTest, NamesStayInPlaceAsTheStoreFills) {
   const char* stored = content.entry(index).name;
   // A name longer than a block of the store, then enough short ones to fill
   // several blocks.
-  const std::string longName(200 * 1024, 'n');
+  const std::string longName(std::size_t{200} * 1024, 'n');
   content.findOrAdd(longName, QSK::Framework::kConfigTypeString, created);
   for (const std::string& name : manyNames(30000)) {
     content.findOrAdd(name, QSK::Framework::kConfigTypeString, created);

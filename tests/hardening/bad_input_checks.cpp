@@ -48,7 +48,7 @@ Json toolJson(const std::vector<std::string>& args, int exitCode, const std::str
   const ProcessResult r = runToolGuarded(args, wrapper);
   EXPECT_EQ(r.exitCode, exitCode) << name << "\n" << describe(r);
   EXPECT_EQ(r.err, "") << name;
-  const Json parsed = Json::parse(r.out, nullptr, false);
+  Json parsed = Json::parse(r.out, nullptr, false);
   EXPECT_FALSE(parsed.is_discarded()) << name << "\n" << describe(r);
   return parsed;
 }

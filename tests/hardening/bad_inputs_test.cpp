@@ -161,7 +161,7 @@ const std::vector<BadInput>& badInputs() {
        "NCC.xml: is a directory", 3},
       {"a FIFO", "ncc",
        +[](const TempDir& d) {
-         const std::string path = d.file("NCC.xml");
+         std::string path = d.file("NCC.xml");
          EXPECT_EQ(runProcess({"/usr/bin/mkfifo", path}).exitCode, 0) << path;
          return path;
        },
@@ -179,7 +179,7 @@ const std::vector<BadInput>& badInputs() {
       // A sparse file: refused by its size before a byte of it is read.
       {"a file above the default size limit of 128 MiB", "sdc",
        +[](const TempDir& d) {
-         const std::string path = d.write("in.xml", withValue("v", "x"));
+         std::string path = d.write("in.xml", withValue("v", "x"));
          std::filesystem::resize_file(path, (std::uintmax_t{128} << 20) + 1);
          return path;
        },

@@ -31,6 +31,7 @@ TEST(InstalledSdk, ConsumerBuildsAgainstThePrefixAloneAndReadsTheExample) {
   TempDir build;
   const ProcessResult configure = runProcess(
       {QSK_CMAKE_COMMAND, "-S", prefix + "/share/qsk/examples/sdk-consumer", "-B", build.path(),
+       // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): options joined to their values
        "-DCMAKE_PREFIX_PATH=" + prefix, "-DCMAKE_CXX_COMPILER=" QSK_CXX_COMPILER,
        "-DCMAKE_CXX_FLAGS=" QSK_CXX_FLAGS, "-DCMAKE_EXE_LINKER_FLAGS=" QSK_EXE_LINKER_FLAGS,
        "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON"});

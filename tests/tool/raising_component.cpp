@@ -80,6 +80,7 @@ std::int32_t QSK_Comp_Init(QSKSmartPointer<QSKIServicePublisherInterface>& publi
   return 0;
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the entry point's signature
 std::string QSK_Comp_Info(std::string) { return {}; }
 
 void QSK_Get_ServiceVersionTable(QSKSequence<std::string>& table) { table.reset(); }

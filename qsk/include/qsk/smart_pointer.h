@@ -67,6 +67,7 @@ class QSKSmartPointer : public QSKIService {
         info_(std::move(other.info_)) {}
   QSKSmartPointer& operator=(QSKSmartPointer&& other) noexcept {
     QSKIService::operator=(std::move(other));
+    // NOLINTNEXTLINE(bugprone-use-after-move): only the base part has moved
     typed_ = std::exchange(other.typed_, nullptr);
     info_ = std::move(other.info_);
     return *this;

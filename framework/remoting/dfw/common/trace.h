@@ -62,7 +62,7 @@ void parse_trace_value(std::string_view value, std::uint64_t& categories, std::u
 // "virtual int QSK::X::f(int) const" gives "QSK::X::f". Return type, parameter
 // list, qualifiers and a " [with T = ...]" suffix are dropped; a lambda keeps
 // its "::<lambda(...)>" after the enclosing function's name.
-std::string qualified_function_name(std::string_view pretty_function);
+std::string qualified_function_name(std::string_view name);
 }  // namespace detail
 
 // The category mask; the first call evaluates DEBUG_REMOTEBRIDGE.
@@ -115,6 +115,7 @@ int trace_sprintf(char* buffer, std::size_t size, const char* format, ...)
 // into a std::ostringstream (for example: DFW_TRACE(trace_category::cr,
 // "rstat[" << text << "]")). When the categories are off this costs one mask
 // load and a bit test: nothing is composed and `stream_expr` is not evaluated.
+// NOLINTBEGIN(bugprone-macro-parentheses): `stream_expr` is a chain of "<<"
 #define DFW_TRACE(categories, stream_expr)                                                       \
   do {                                                                                           \
     if (::QSK::Framework::Remoting::trace_enabled(categories)) [[unlikely]] {                    \
@@ -124,3 +125,4 @@ int trace_sprintf(char* buffer, std::size_t size, const char* format, ...)
                                                   __PRETTY_FUNCTION__, dfw_trace_stream_.str()); \
     }                                                                                            \
   } while (0)
+// NOLINTEND(bugprone-macro-parentheses)

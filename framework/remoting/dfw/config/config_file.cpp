@@ -68,10 +68,13 @@ std::string locate_trace(const std::string& file_text, std::string_view search,
 
 }  // namespace
 
+// NOLINTBEGIN(performance-unnecessary-value-param): the design passes the
+// names and the default by value
 QSKResult_22_9 DfwConfigReader::read_config_file(
     icu::UnicodeString& file_name, QSKSmartPointer<QSKIConfigurationInterface>& configuration,
     QSKSequence<icu::UnicodeString>& names, std::string config_name, std::string environment_key,
     icu::UnicodeString default_file) {
+  // NOLINTEND(performance-unnecessary-value-param)
   findings.start_read();
   QSKResult_22_9 result = initialize();
   if (!result.ok()) {

@@ -19,7 +19,7 @@ constexpr std::string_view kNodeClasses = "node_classes";
 constexpr std::string_view kRsm = "RSM";
 constexpr std::string_view kEmptyName = "<empty>";
 // The first block of a tree's arena; later blocks grow geometrically.
-constexpr std::size_t kFirstArenaBlock = 16 * 1024;
+constexpr std::size_t kFirstArenaBlock = std::size_t{16} * 1024;
 
 // A missing group reads as one with an empty name, which matches no rule.
 std::string_view name_of(const RSMGroup* group) {

@@ -13,6 +13,7 @@ QSK_COMPONENT_EXPORT std::int32_t QSK_Comp_Init(
   return 0;
 }
 
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the entry point's signature
 QSK_COMPONENT_EXPORT std::string QSK_Comp_Info(std::string key) {
   return QSK::Framework::Remoting::generated::component_info(key);
 }

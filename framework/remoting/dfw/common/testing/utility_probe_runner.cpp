@@ -62,17 +62,17 @@ std::vector<std::string> lines(const std::string& text) {
   return result;
 }
 
-std::vector<std::string> sortAddressRuns(std::vector<std::string> result) {
-  for (auto run = result.begin(); run != result.end();) {
+std::vector<std::string> sortAddressRuns(std::vector<std::string> unsorted) {
+  for (auto run = unsorted.begin(); run != unsorted.end();) {
     if (!isAddressLine(*run)) {
       ++run;
       continue;
     }
-    const auto end = std::find_if_not(run, result.end(), isAddressLine);
+    const auto end = std::find_if_not(run, unsorted.end(), isAddressLine);
     std::sort(run, end);
     run = end;
   }
-  return result;
+  return unsorted;
 }
 
 std::vector<std::string> messages(const std::string& out) {

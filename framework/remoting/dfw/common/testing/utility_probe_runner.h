@@ -36,9 +36,9 @@ QSK::Testing::ProcessResult runProbeAsHost(const std::string& hostName, const st
 // The lines of `text`, without their line ends.
 std::vector<std::string> lines(const std::string& text);
 
-// `messages` with each run of lines about single resolved addresses
+// `unsorted` with each run of lines about single resolved addresses
 // (" found", " skipping ...") sorted: their order is the system resolver's.
-std::vector<std::string> sortAddressRuns(std::vector<std::string> messages);
+std::vector<std::string> sortAddressRuns(std::vector<std::string> unsorted);
 
 // The messages of trace output written with "Nf:Np" (each line a blank and
 // the message), through sortAddressRuns.
