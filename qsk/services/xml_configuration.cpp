@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <pugixml.hpp>
 #include <string_view>
 #include <vector>
@@ -68,8 +69,6 @@ bool onlyElementsAndText(std::string_view document) {
 
 const char* describe(pugi::xml_parse_status status) {
   switch (status) {
-    case pugi::status_out_of_memory:
-      return "not enough memory to parse the file";
     case pugi::status_unrecognized_tag:
       return "unrecognised markup";
     case pugi::status_bad_pi:
@@ -159,6 +158,8 @@ class Loader {
     const pugi::xml_parse_result parsed = tree.load_buffer_inplace(
         document_.data(), document_.size() + 1,
         onlyElementsAndText(document_) ? kPlainParseOptions : kParseOptions, pugi::encoding_utf8);
+    // Memory is the process's trouble, not the file's.
+    if (parsed.status == pugi::status_out_of_memory) throw std::bad_alloc();
     if (!parsed) {
       const auto at = static_cast<std::size_t>(parsed.offset);
       // pugixml places an element left open at the last byte; the fault is

@@ -33,8 +33,10 @@ struct XmlLeaf {
 // adds its entries to `content`, which should be empty; with `leaves`, also
 // appends every leaf there, in document order. On the first fault returns
 // false with its place and a description in `error`; `content` (and
-// `leaves`) are then partly filled and should be discarded. Linear in the
-// size of the document; the element tree is walked without recursion.
+// `leaves`) are then partly filled and should be discarded. Raises
+// std::bad_alloc when memory runs out, which is no fault of the document.
+// Linear in the size of the document; the element tree is walked without
+// recursion.
 bool parseXmlConfiguration(std::string& document, ConfigurationContent& content, XmlError& error,
                            std::vector<XmlLeaf>* leaves = nullptr);
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "tools/dfwconfig/json_output.h"
 #include "tools/dfwconfig/operations.h"
 
 namespace QSK::Testing::Hardening {
@@ -43,7 +44,8 @@ Json readAsJson(QSK::Framework::Remoting::QSKIDfwConfigReaderInterface& reader,
   const QSK::Tools::DfwConfig::Operation* operation = QSK::Tools::DfwConfig::findOperation(command);
   EXPECT_NE(operation, nullptr) << command;
   if (operation == nullptr) return Json();
-  return QSK::Tools::DfwConfig::outcomeToJson(operation->read(*operation, reader, file));
+  return Json::parse(
+      QSK::Tools::DfwConfig::outcomeJsonText(operation->read(*operation, reader, file)));
 }
 
 }  // namespace QSK::Testing::Hardening

@@ -4,16 +4,17 @@
 // on a reader object in-process that give the tool's JSON document.
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "framework/remoting/dfw/generated/dfwconfigreader_interface.h"
 #include "tests/support/test_support.h"
-#include "tools/dfwconfig/json_output.h"
 
 namespace QSK::Testing::Hardening {
 
-using Json = QSK::Tools::DfwConfig::Json;
+// The JSON documents of dfwconfig, as parsed.
+using Json = nlohmann::ordered_json;
 
 // The reads in the order of `dfwconfig check`, with their example files.
 struct ExampleRead {

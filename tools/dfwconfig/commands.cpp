@@ -134,9 +134,7 @@ int report(const std::vector<ReadOutcome>& outcomes, const ToolOptions& options,
     out.write(table.str());
   }
   if (options.json && !options.quiet) {
-    Json document = Json::array();
-    for (const ReadOutcome& outcome : outcomes) document.push_back(outcomeToJson(outcome));
-    out.write(jsonText(jsonArray ? document : document.front()));
+    out.write(jsonArray ? outcomesJsonText(outcomes) : outcomeJsonText(outcomes.front()));
   }
   return worseExit(out.status(), statusOf(outcomes, options.strict));
 }
@@ -188,7 +186,7 @@ int runInfo(const ComponentSession& session, const ToolOptions& options) {
   if (options.quiet) return kExitSuccess;
   OutcomeWriter out;
   if (options.json) {
-    out.write(jsonText(infoToJson(entries)));
+    out.write(infoJsonText(entries));
   } else {
     std::ostringstream lines;
     writeInfoLines(lines, entries);

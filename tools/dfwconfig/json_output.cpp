@@ -1,63 +1,137 @@
 #include "tools/dfwconfig/json_output.h"
 
+#include <type_traits>
+
+#include "tools/dfwconfig/json_writer.h"
 #include "tools/dfwconfig/record_fields.h"
 
 namespace QSK::Tools::DfwConfig {
 namespace {
 
-Json resultToJson(const QSKResult_22_9& result) {
-  Json params = Json::array();
-  for (int i = 0; i < result.paramCount(); ++i) params.push_back(result.param(i));
-  return Json{
-      {"status", result.status()}, {"params", std::move(params)}, {"text", result.toString(0, 1)}};
+void writeResult(JsonWriter& json, const QSKResult_22_9& result) {
+  json.beginObject();
+  json.key("status");
+  json.number(result.status());
+  json.key("params");
+  json.beginArray();
+  for (int i = 0; i < result.paramCount(); ++i) json.text(result.param(i));
+  json.endArray();
+  json.key("text");
+  json.text(result.toString(0, 1));
+  json.endObject();
 }
 
+// The fields of a group (an RSMService's "attributes") form an object of
+// their own; visitFields gives them one after the other.
 template <typename Record>
-Json recordToJson(const Record& record) {
-  Json object = Json::object();
+void writeRecord(JsonWriter& json, const Record& record) {
+  json.beginObject();
+  const char* openGroup = nullptr;
   visitFields(record, [&](const char* group, const char* name, const auto& value) {
-    (group == nullptr ? object : object[group])[name] = value;
+    if (group != openGroup) {
+      if (openGroup != nullptr) json.endObject();
+      if (group != nullptr) {
+        json.key(group);
+        json.beginObject();
+      }
+      openGroup = group;
+    }
+    json.key(name);
+    using Value = std::decay_t<decltype(value)>;
+    if constexpr (std::is_same_v<Value, bool>) {
+      json.flag(value);
+    } else if constexpr (std::is_same_v<Value, std::int32_t>) {
+      json.number(value);
+    } else {
+      json.text(value);
+    }
   });
-  return object;
+  if (openGroup != nullptr) json.endObject();
+  json.endObject();
 }
 
-Json nullWhenZero(std::int32_t number) { return number > 0 ? Json(number) : Json(nullptr); }
+// A line or column of 0 is unknown.
+void numberOrNull(JsonWriter& json, std::int32_t number) {
+  if (number > 0) {
+    json.number(number);
+  } else {
+    json.null();
+  }
+}
 
-Json diagnosticToJson(const Diagnostic& diagnostic) {
-  return Json{{"severity", severityName(diagnostic.severity)},
-              {"code", diagnostic.code},
-              {"message", diagnostic.message},
-              {"file", diagnostic.file},
-              {"line", nullWhenZero(diagnostic.line)},
-              {"column", nullWhenZero(diagnostic.column)},
-              {"entry", diagnostic.entry.empty() ? Json(nullptr) : Json(diagnostic.entry)}};
+void writeDiagnostic(JsonWriter& json, const Diagnostic& diagnostic) {
+  json.beginObject();
+  json.key("severity");
+  json.text(severityName(diagnostic.severity));
+  json.key("code");
+  json.text(diagnostic.code);
+  json.key("message");
+  json.text(diagnostic.message);
+  json.key("file");
+  json.text(diagnostic.file);
+  json.key("line");
+  numberOrNull(json, diagnostic.line);
+  json.key("column");
+  numberOrNull(json, diagnostic.column);
+  json.key("entry");
+  if (diagnostic.entry.empty()) {
+    json.null();
+  } else {
+    json.text(diagnostic.entry);
+  }
+  json.endObject();
+}
+
+void writeOutcome(JsonWriter& json, const ReadOutcome& outcome) {
+  json.beginObject();
+  json.key("operation");
+  json.text(outcome.operation->name);
+  json.key("file");
+  json.text(outcome.file);
+  json.key("result");
+  writeResult(json, outcome.result);
+  json.key("records");
+  json.beginArray();
+  forEachRecord(outcome.records, [&](const auto& record) { writeRecord(json, record); });
+  json.endArray();
+  json.key("diagnostics");
+  json.beginArray();
+  for (const Diagnostic& diagnostic : outcome.diagnostics) writeDiagnostic(json, diagnostic);
+  json.endArray();
+  json.endObject();
 }
 
 }  // namespace
 
-Json outcomeToJson(const ReadOutcome& outcome) {
-  Json records = Json::array();
-  forEachRecord(outcome.records,
-                [&](const auto& record) { records.push_back(recordToJson(record)); });
-  Json diagnostics = Json::array();
-  for (const Diagnostic& diagnostic : outcome.diagnostics) {
-    diagnostics.push_back(diagnosticToJson(diagnostic));
+std::string outcomeJsonText(const ReadOutcome& outcome) {
+  std::string text;
+  JsonWriter json(text);
+  writeOutcome(json, outcome);
+  text += '\n';
+  return text;
+}
+
+std::string outcomesJsonText(const std::vector<ReadOutcome>& outcomes) {
+  std::string text;
+  JsonWriter json(text);
+  json.beginArray();
+  for (const ReadOutcome& outcome : outcomes) writeOutcome(json, outcome);
+  json.endArray();
+  text += '\n';
+  return text;
+}
+
+std::string infoJsonText(const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::string text;
+  JsonWriter json(text);
+  json.beginObject();
+  for (const auto& [key, value] : entries) {
+    json.key(key);
+    json.text(value);
   }
-  return Json{{"operation", outcome.operation->name},
-              {"file", outcome.file},
-              {"result", resultToJson(outcome.result)},
-              {"records", std::move(records)},
-              {"diagnostics", std::move(diagnostics)}};
-}
-
-Json infoToJson(const std::vector<std::pair<std::string, std::string>>& entries) {
-  Json object = Json::object();
-  for (const auto& [key, value] : entries) object[key] = value;
-  return object;
-}
-
-std::string jsonText(const Json& document) {
-  return document.dump(2, ' ', false, Json::error_handler_t::replace) + '\n';
+  json.endObject();
+  text += '\n';
+  return text;
 }
 
 }  // namespace QSK::Tools::DfwConfig

@@ -1,7 +1,6 @@
 // The JSON form of dfwconfig's outcome: one document per read.
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,18 +9,17 @@
 
 namespace QSK::Tools::DfwConfig {
 
-// Keys stay in the order written: operation, file, result, records.
-using Json = nlohmann::ordered_json;
-
-// {"operation", "file", "result": {"status", "params", "text"}, "records",
-// "diagnostics"}; each record an object keyed by its field names, each
+// The document of `outcome`, indented by two, and a line end: {"operation",
+// "file", "result": {"status", "params", "text"}, "records", "diagnostics"}
+// in this order; each record an object keyed by its field names, each
 // diagnostic {"severity", "code", "message", "file", "line", "column",
-// "entry"} with null for an unknown line, column or entry.
-Json outcomeToJson(const ReadOutcome& outcome);
-// One member per (key, value), in order.
-Json infoToJson(const std::vector<std::pair<std::string, std::string>>& entries);
-// `document` indented by two, with U+FFFD in place of each byte that is not
-// valid UTF-8, and a line end.
-std::string jsonText(const Json& document);
+// "entry"} with null for an unknown line, column or entry. Texts are UTF-8
+// with U+FFFD in place of each byte that is not. Built as text, so that
+// running out of memory raises std::bad_alloc and leaves nothing behind.
+std::string outcomeJsonText(const ReadOutcome& outcome);
+// The documents of `outcomes` as one array, the same way.
+std::string outcomesJsonText(const std::vector<ReadOutcome>& outcomes);
+// One member per (key, value), in order, the same way.
+std::string infoJsonText(const std::vector<std::pair<std::string, std::string>>& entries);
 
 }  // namespace QSK::Tools::DfwConfig

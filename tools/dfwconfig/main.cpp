@@ -1,6 +1,9 @@
 // dfwconfig: the host program that loads the configuration-reader component
 // and runs its reads, as the framework kernel would.
+#include <cstdio>
+#include <exception>
 #include <iostream>
+#include <new>
 
 #include "qsk/environment.h"
 #include "tools/dfwconfig/commands.h"
@@ -8,8 +11,11 @@
 #include "tools/dfwconfig/exit_status.h"
 #include "tools/dfwconfig/options.h"
 
-int main(int argc, char** argv) {
-  using namespace QSK::Tools::DfwConfig;
+namespace {
+
+using namespace QSK::Tools::DfwConfig;
+
+int runTool(int argc, char** argv) {
   ToolOptions options;
   if (const auto status = parseOptions(argc, argv, options)) return *status;
 
@@ -25,4 +31,30 @@ int main(int argc, char** argv) {
     return kExitComponentFailure;
   }
   return runCommand(session, options);
+}
+
+// Writes "dfwconfig: ", `reason` and a line end to standard error without
+// allocating: the reason may be that memory ran out.
+void reportFailure(const char* reason) {
+  std::fputs("dfwconfig: ", stderr);
+  std::fputs(reason, stderr);
+  std::fputs("\n", stderr);
+}
+
+}  // namespace
+
+// Whatever raises outside a read (building or writing the outcome, parsing
+// the options, loading) ends in a message and exit 3, never in
+// std::terminate; running out of memory above all.
+int main(int argc, char** argv) {
+  try {
+    return runTool(argc, argv);
+  } catch (const std::bad_alloc&) {
+    reportFailure("out of memory");
+  } catch (const std::exception& e) {
+    reportFailure(e.what());
+  } catch (...) {
+    reportFailure("an exception of unknown type");
+  }
+  return kExitComponentFailure;
 }

@@ -84,7 +84,9 @@ class QSKIConfigurationInterface : public QSKIServiceInterface {
   // a device: refused without blocking) or larger than the manager's limit
   // are refused. On any failure the result says why (for a fault in the
   // file: the file, the line and column and the problem) and the
-  // configuration is left empty. Linear in the size of the file.
+  // configuration is left empty; when memory runs out, std::bad_alloc is
+  // raised instead, with the configuration left empty too. Linear in the
+  // size of the file.
   virtual QSKResult_22_9 loadFromFile(const icu::UnicodeString& path,
                                       const icu::UnicodeString& name, std::int32_t flags,
                                       std::int32_t syntax, std::uint64_t& generation,

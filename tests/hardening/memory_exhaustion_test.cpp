@@ -1,0 +1,114 @@
+// Memory that runs out (an address-space limit, as `ulimit -v` sets it)
+// anywhere in a read or in writing its outcome ends in exit 3 and a message,
+// never in a signal. Each read runs under limits from the least the tool
+// starts with up to one the read fits in. Runs as a private host, for the
+// DSC reads. The sanitizers reserve address space far beyond any such limit,
+// so their builds skip it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/hardening/bad_input_checks.h"
+#include "tests/hardening/hardening_support.h"
+#include "tests/support/test_support.h"
+#include "tests/tool/tool_runner.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QSK_ADDRESS_SPACE_RESERVED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QSK_ADDRESS_SPACE_RESERVED 1
+#endif
+#endif
+
+namespace QSK::Testing::Hardening {
+namespace {
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+constexpr std::uint64_t kStep = 3 * kMiB;
+// Far more than any read below needs.
+constexpr std::uint64_t kEnough = 1024 * kMiB;
+
+ProcessResult runLimited(std::uint64_t bytes, const std::vector<std::string>& args) {
+  std::vector<std::string> limited = {"--signal=KILL", std::to_string(kGuardSeconds),
+                                      "/usr/bin/prlimit", "--as=" + std::to_string(bytes),
+                                      toolPath()};
+  limited.insert(limited.end(), args.begin(), args.end());
+  return runToolAt("/usr/bin/timeout", limited);
+}
+
+// The least address space, in steps, in which the tool loads the component.
+std::uint64_t startingLimit() {
+  for (std::uint64_t bytes = 16 * kMiB; bytes < kEnough; bytes += kStep) {
+    if (runLimited(bytes, {"--version"}).exitCode == 0) return bytes;
+  }
+  return kEnough;
+}
+
+std::string numbered(const std::string& pattern, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    std::string piece = pattern;
+    for (std::size_t at; (at = piece.find('#')) != std::string::npos;) {
+      piece.replace(at, 1, std::to_string(i));
+    }
+    text += piece;
+  }
+  return text;
+}
+
+bool saysOutOfMemory(const std::string& err) {
+  return err.find("dfwconfig: out of memory\n") != std::string::npos ||
+         err.find(" raised: std::bad_alloc\n") != std::string::npos;
+}
+
+TEST(MemoryExhaustion, EndsInExit3AndAMessageNeverASignal) {
+#ifdef QSK_ADDRESS_SPACE_RESERVED
+  GTEST_SKIP() << "the sanitizer's address space reservation leaves no room for a limit";
+#endif
+  if (reranAsPrivateHost(300)) return;
+  const TempDir dir;
+  static const struct {
+    const char* command;
+    const char* pattern;  // one value; "#" stands for its number
+    int count;
+  } kinds[] = {
+      {"rsm", "<e name=\"RSM.local.services\">svc#</e>\n", 20000},
+      {"ncc",
+       "<node_classes><n#><max_processes type=\"int\">#</max_processes>"
+       "<description>class #</description></n#></node_classes>\n",
+       15000},
+      {"sdc", "<v#>/opt/rk/#/bin</v#>\n", 30000},
+      {"dsc", "<s#>127.0.0.1!#,127.0.0.1!#</s#>\n", 15000},
+  };
+  const std::uint64_t start = startingLimit();
+  ASSERT_LT(start, kEnough) << "the tool does not start within " << kEnough / kMiB << " MiB";
+  for (const auto& kind : kinds) {
+    const std::string file =
+        dir.write(std::string(kind.command) + ".xml", document(numbered(kind.pattern, kind.count)));
+    // The JSON document and the table: each outcome built and written.
+    for (const bool json : {true, false}) {
+      const std::string name = std::string(kind.command) + (json ? " --json" : " (table)");
+      std::vector<std::string> args = {kind.command, file};
+      if (json) args.insert(args.begin(), "--json");
+      bool exhausted = false;
+      bool fitted = false;
+      for (std::uint64_t bytes = start; !fitted && bytes < kEnough; bytes += kStep) {
+        const ProcessResult r = runLimited(bytes, args);
+        fitted = r.exitCode == 0;
+        if (fitted) break;
+        ASSERT_EQ(r.exitCode, 3) << name << " in " << bytes / kMiB << " MiB\n" << describe(r);
+        EXPECT_TRUE(saysOutOfMemory(r.err)) << name << " in " << bytes / kMiB << " MiB\n"
+                                            << describe(r);
+        exhausted = true;
+      }
+      EXPECT_TRUE(exhausted) << name << ": memory never ran out from " << start / kMiB << " MiB";
+      EXPECT_TRUE(fitted) << name << ": no limit up to " << kEnough / kMiB << " MiB was enough";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace QSK::Testing::Hardening
