@@ -36,6 +36,7 @@ class DfwConfigReader : public generated::DfwConfigReaderBase {
   QSKResult_22_9 read_ncc(icu::UnicodeString& fileName,
                           QSKSequence<NodeClassInfo>& records) override;
 
+  // Every later read appends its findings to `*findings` (null: none).
   void collect_findings(QSKSequence<ConfigFinding>* findings) override;
 
  private:
@@ -167,7 +168,7 @@ class DfwConfigReader : public generated::DfwConfigReaderBase {
   QSKSmartPointer<QSKIConfigurationManagerInterface> config_manager;
   std::unique_ptr<RSMTree> rsm_tree;  // the tree of the last read
   RSMServiceTable rsm_service_table;
-  ReadFindings findings;
+  ReadFindings findings;  // for the caller of collect_findings; idle while nobody collects
 };
 
 }  // namespace QSK::Framework::Remoting
