@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -83,7 +84,13 @@ TEST(DfwConfigDiagnostics, AFailedReadIsAnErrorInTextAndJson) {
 }
 
 TEST(DfwConfigDiagnostics, CheckWarnsAboutTheFilesOfItsDirectory) {
-  const std::string rsm = readFile(examplesDirectory() + "/RSM.xml");
+  // Each file holds the example of the kind its name says, whatever its case.
+  const auto exampleFor = [](std::string name) {
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string kind = name.substr(0, 3);
+    return readFile(examplesDirectory() + "/" +
+                    (kind == "DSC" || kind == "SDC" || kind == "NCC" ? kind : "RSM") + ".xml");
+  };
   static const struct {
     const char* name;
     std::vector<std::string> files;
@@ -100,6 +107,10 @@ TEST(DfwConfigDiagnostics, CheckWarnsAboutTheFilesOfItsDirectory) {
        {"RSM.xml", "dsc.xml"},
        {{}, {"file-name-case"}, {}, {}},
        {{}, {"/dsc.xml"}, {}, {}}},
+      {"right name and a second spelling",
+       {"NCC.xml", "ncc.xml"},
+       {{}, {}, {}, {"file-name-case"}},
+       {{}, {}, {}, {"/ncc.xml"}}},
       {"other files are no concern",
        {"RSM.xml.bak", "notes.txt"},
        {{"no-config-files"}, {}, {}, {}},
@@ -107,7 +118,7 @@ TEST(DfwConfigDiagnostics, CheckWarnsAboutTheFilesOfItsDirectory) {
   };
   for (const auto& c : cases) {
     TempDir dir;
-    for (const std::string& file : c.files) dir.write(file, rsm);
+    for (const std::string& file : c.files) dir.write(file, exampleFor(file));
     const ProcessResult r = runTool({"--set", kSdcSetting, "--json", "check", dir.path()});
     ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << describe(r);
     const Json documents = parsedOut(r);

@@ -47,11 +47,16 @@ std::vector<ReadRequest> checkRequests(const std::optional<std::string>& directo
   for (ReadRequest& request : requests) {
     const std::string expected = request.operation->fileName;
     std::string candidate = *directory + "/" + expected;
-    if (QSK::Platform::fileStatus(candidate).kind != QSK::Platform::FileKind::kMissing) {
+    const bool found =
+        QSK::Platform::fileStatus(candidate).kind != QSK::Platform::FileKind::kMissing;
+    if (found) {
       request.file = std::move(candidate);
       anyFound = true;
-      continue;
     }
+    // Where names ignore case, the file found under the expected name is the
+    // one listed under another spelling: it is read, nothing to say.
+    const bool listedAsExpected = std::find(names.begin(), names.end(), expected) != names.end();
+    if (found && !listedAsExpected) continue;
     for (const std::string& name : names) {
       if (name == expected || !equalIgnoringAsciiCase(name, expected)) continue;
       request.diagnostics.push_back(warning("file-name-case",
