@@ -1,5 +1,6 @@
 #include "tools/dfwconfig/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <iostream>

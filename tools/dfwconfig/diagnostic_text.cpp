@@ -1,5 +1,6 @@
 #include "tools/dfwconfig/diagnostic_text.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 

@@ -1,6 +1,7 @@
 #include "tools/dfwconfig/diagnostics.h"
 
 #include <algorithm>
+#include <optional>
 #include <tuple>
 
 #include "qsk/message_tables.h"

@@ -1,6 +1,7 @@
 // "Did you mean ...?" for mistyped commands, options and keys.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
