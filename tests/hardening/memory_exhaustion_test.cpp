@@ -26,7 +26,7 @@
 namespace QSK::Testing::Hardening {
 namespace {
 
-constexpr std::uint64_t kMiB = 1024 * 1024;
+constexpr std::uint64_t kMiB = std::uint64_t{1024} * 1024;
 constexpr std::uint64_t kStep = 3 * kMiB;
 // Far more than any read below needs.
 constexpr std::uint64_t kEnough = 1024 * kMiB;
