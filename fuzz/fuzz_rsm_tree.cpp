@@ -6,8 +6,8 @@
 // Beyond not crashing: every group is registered under its own name with
 // its parent as parent and was made by an entry whose name leads through it,
 // the service table holds exactly the "services" values, and the check
-// reports only errors 105 (for groups directly under "RSM") and 106, each
-// with the entry that made its group.
+// reports only errors 105 (for groups directly under a group "RSM") and
+// 106, each with the entry that made its group.
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -67,12 +67,15 @@ void check_tree(const RSMGroup& root) {
 }
 
 void check_structure(const RSMGroup& rsm) {
-  QSK::Framework::Remoting::check_structure(rsm, [&rsm](const RSMStructureFinding& finding) {
+  QSK::Framework::Remoting::check_structure(rsm, [](const RSMStructureFinding& finding) {
     QSK_FUZZ_CHECK(finding.code == 105 || finding.code == 106, "error code " << finding.code);
     QSK_FUZZ_CHECK(finding.code == 106 || finding.second_text.empty(),
                    "error 105 with a second text " << finding.second_text);
-    QSK_FUZZ_CHECK(finding.code == 106 || finding.group->parent == &rsm,
-                   "error 105 for " << finding.path << ", not a group under RSM");
+    // 105 is for the children of any group named "RSM" that the check
+    // visits, also one inside an execution type.
+    QSK_FUZZ_CHECK(finding.code == 106 ||
+                       (finding.group->parent != nullptr && finding.group->parent->name == "RSM"),
+                   "error 105 for " << finding.path << ", not a group under a group RSM");
     QSK_FUZZ_CHECK(finding.path.starts_with("RSM"), "a finding outside RSM: " << finding.path);
     QSK_FUZZ_CHECK(finding.entry_name == finding.group->first_entry,
                    "finding " << finding.path << " names entry " << finding.entry_name);
