@@ -20,15 +20,18 @@ namespace fs = std::filesystem;
 constexpr const char* kTraceFile = "DBG_00001";
 
 // Runs `dfwconfig sdc examples/SDC.xml` with the "cr" lines copied to the
-// trace file, in `directory`, as process 1 of a new PID namespace.
-ProcessResult runTracedRead(const std::string& directory) {
+// trace file, in `directory`, as process 1 of a new PID namespace, behind
+// `wrapper` (a command that runs the rest of its arguments).
+ProcessResult runTracedRead(const std::string& directory,
+                            const std::vector<std::string>& wrapper = {}) {
   ProcessOptions options;
   options.environment["DEBUG_REMOTEBRIDGE"] = "cr:Yl";
   options.workingDirectory = directory;
-  return runToolAt("/usr/bin/timeout",
-                   {"--signal=KILL", std::to_string(kGuardSeconds), "/usr/bin/unshare", "--pid",
-                    "--fork", "--kill-child", toolPath(), "sdc", examplesDirectory() + "/SDC.xml"},
-                   options);
+  std::vector<std::string> args = {"--signal=KILL", std::to_string(kGuardSeconds)};
+  args.insert(args.end(), wrapper.begin(), wrapper.end());
+  args.insert(args.end(), {"/usr/bin/unshare", "--pid", "--fork", "--kill-child", toolPath(), "sdc",
+                           examplesDirectory() + "/SDC.xml"});
+  return runToolAt("/usr/bin/timeout", args, options);
 }
 
 // The trace lines of `out`: those of process 1.
@@ -103,6 +106,23 @@ TEST(TraceFile, NothingPlantedAtItsNameRedirectsBlocksOrLosesTheTrace) {
     }
     c.check(dir, trace, c.name);
   }
+}
+
+// A FIFO that someone reads: its open does not fail, and only the type check
+// keeps the trace out of it. The wrapper holds the FIFO open for reading
+// (and writing, so that the open never waits) while the tool runs, then
+// collects what reached it up to a closing line of its own.
+TEST(TraceFile, AFifoWithAReaderReceivesNothing) {
+  const TempDir dir;
+  ASSERT_EQ(runProcess({"/usr/bin/mkfifo", dir.file(kTraceFile)}).exitCode, 0);
+  const std::string script = std::string("exec 3<> ") + kTraceFile +
+                             " || exit 97; \"$@\"; status=$?; echo end >&3; "
+                             "while IFS= read -r line <&3; do [ \"$line\" = end ] && break; "
+                             "printf '%s\\n' \"$line\"; done > received; exit $status";
+  const ProcessResult r = runTracedRead(dir.path(), {"/bin/sh", "-c", script, "sh"});
+  ASSERT_EQ(r.exitCode, 0) << describe(r);
+  EXPECT_NE(traceLines(r.out).find("remoting_file["), std::string::npos) << r.out;
+  EXPECT_EQ(readFile(dir.file("received")), "");
 }
 
 }  // namespace
