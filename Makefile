@@ -8,8 +8,10 @@ BUILD = build/$(PRESET)
 
 all: build
 
+# The Windows form (PRESET=mingw) also builds its libraries from Debian's
+# source packages, once (cached under build/mingw-deps).
 deps:
-	@scripts/install-deps
+	@JOBS=$(JOBS) scripts/install-deps $(filter mingw,$(PRESET))
 
 configure: deps
 	@cmake --preset $(PRESET) >/dev/null

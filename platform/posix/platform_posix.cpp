@@ -159,6 +159,18 @@ bool setEnvironmentVariable(const std::string& name, const std::string& value) {
   return ::setenv(name.c_str(), value.c_str(), 1) == 0;
 }
 
+std::optional<std::string> environmentVariable(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+void useUtf8Console() {}
+
 std::string hostName() {
   char buffer[1024] = "";
   if (::gethostname(buffer, sizeof buffer) != 0) return std::string();

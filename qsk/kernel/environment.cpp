@@ -29,9 +29,7 @@ std::string getQSKEnvValue_22_9(std::string_view key) {
     const auto found = env.values.find(key);
     if (found != env.values.end()) return found->second;
   }
-  // getenv needs a terminated name.
-  const char* value = std::getenv(std::string(key).c_str());
-  return value == nullptr ? std::string() : std::string(value);
+  return QSK::Platform::environmentVariable(std::string(key)).value_or(std::string());
 }
 
 QSKSequence<std::string> getQSKEnv_22_9(std::string_view key) {

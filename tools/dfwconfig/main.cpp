@@ -4,7 +4,10 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <string>
+#include <vector>
 
+#include "platform/platform.h"
 #include "qsk/environment.h"
 #include "tools/dfwconfig/commands.h"
 #include "tools/dfwconfig/component_session.h"
@@ -16,8 +19,16 @@ namespace {
 using namespace QSK::Tools::DfwConfig;
 
 int runTool(int argc, char** argv) {
+  QSK::Platform::useUtf8Console();
+  // UTF-8 on every system, whatever the console's code page.
+  const std::vector<std::string> arguments = QSK::Platform::commandLineArguments(argc, argv);
+  std::vector<const char*> argumentPointers;
+  for (const std::string& argument : arguments) argumentPointers.push_back(argument.c_str());
   ToolOptions options;
-  if (const auto status = parseOptions(argc, argv, options)) return *status;
+  if (const auto status = parseOptions(static_cast<int>(argumentPointers.size()),
+                                       argumentPointers.data(), options)) {
+    return *status;
+  }
 
   // The component may read the framework environment as soon as it loads.
   for (const auto& [key, value] : options.settings) setQSKEnvValue_22_9(key, value);

@@ -114,6 +114,8 @@ std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& 
   CLI::App app(kDescription, "dfwconfig");
   app.get_formatter()->label("SUBCOMMAND", "COMMAND");
   app.footer(helpFooter());
+  // "/x" is a path, never an option, on every system.
+  app.allow_windows_style_options(false);
 
   std::vector<std::string> settings;
   // Unknown arguments are collected, so that the error can suggest what was

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace QSK::Platform {
 
@@ -36,8 +38,22 @@ bool writeStandardError(const std::string& text);
 
 // Sets the process environment variable `name` to `value`, replacing an
 // earlier value. Not safe while other threads read the environment. False
-// when the variable cannot be set.
+// when the variable cannot be set. An empty value is a value, not a removal,
+// on every system.
 bool setEnvironmentVariable(const std::string& name, const std::string& value);
+// The value of the process environment variable `name` as UTF-8 (on POSIX
+// systems the bytes as they stand); nullopt when it is not set.
+std::optional<std::string> environmentVariable(const std::string& name);
+
+// ---- programs
+
+// The program's arguments as UTF-8, whatever the console's code page (on
+// Windows they are taken from the UTF-16 command line, and `argv` is not
+// read).
+std::vector<std::string> commandLineArguments(int argc, char** argv);
+// Makes a console that the program writes to show UTF-8 output as such; a
+// no-op where terminals take UTF-8 anyway.
+void useUtf8Console();
 
 // ---- standard streams
 

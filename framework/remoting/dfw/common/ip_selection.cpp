@@ -13,6 +13,7 @@
 
 #include "framework/remoting/dfw/common/dfw_util.h"
 #include "framework/remoting/dfw/common/trace.h"
+#include "platform/platform.h"
 
 namespace QSK::Framework::Remoting {
 namespace {
@@ -140,8 +141,8 @@ std::int32_t choose_address(VersionChoice& choice) {
   DFW_TRACE(trace_category::UT, "Multiple "
                                     << choice.family
                                     << " addresses found. Checking them against PREFERRED_ADDR");
-  const char* preferred_value = std::getenv("PREFERRED_ADDR");
-  const std::string_view preferred = preferred_value != nullptr ? preferred_value : "";
+  const std::string preferred =
+      QSK::Platform::environmentVariable("PREFERRED_ADDR").value_or(std::string());
   if (preferred.empty()) {
     DFW_TRACE(trace_category::UT, "Error! PREFERRED_ADDR not set. Application cannot proceed");
     return kIpPreferredAddrUnset;

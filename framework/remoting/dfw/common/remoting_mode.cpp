@@ -5,6 +5,7 @@
 
 #include "framework/remoting/dfw/common/dfw_util.h"
 #include "framework/remoting/dfw/common/trace.h"
+#include "platform/platform.h"
 
 namespace QSK::Framework::Remoting {
 namespace {
@@ -30,11 +31,11 @@ std::int32_t get_remoting_mode() {
     return mode;
   }
 
-  const char* value = std::getenv("QSK_REMOTING_MODE");
-  if (value == nullptr) {
+  const auto value = QSK::Platform::environmentVariable("QSK_REMOTING_MODE");
+  if (!value) {
     DFW_TRACE(trace_category::UT, "QSK_REMOTING_MODE not found. Setting mode to single_node");
     mode = kSingleNode;
-  } else if (const std::string_view text(value); text == "single_node") {
+  } else if (const std::string_view text(*value); text == "single_node") {
     DFW_TRACE(trace_category::UT, "QSK_REMOTING_MODE=" << text << ". Setting mode to single_node");
     mode = kSingleNode;
   } else if (text == "multi_nodes") {

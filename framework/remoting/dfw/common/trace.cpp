@@ -104,8 +104,8 @@ std::uint64_t evaluate_trace_masks() {
   std::call_once(trace_evaluation, [] {
     std::uint64_t categories = trace_category::ap;
     std::uint64_t formats = 0;
-    if (const char* value = std::getenv("DEBUG_REMOTEBRIDGE"); value != nullptr) {
-      parse_trace_value(value, categories, formats);
+    if (const auto value = QSK::Platform::environmentVariable("DEBUG_REMOTEBRIDGE")) {
+      parse_trace_value(*value, categories, formats);
     }
     trace_format_mask.store(formats, std::memory_order_relaxed);
     trace_category_mask = categories;

@@ -1,0 +1,40 @@
+# What the Windows (mingw-w64) build needs beyond the common set-up: the
+# Windows version Asio builds for, Winsock, and the DLLs the programs import,
+# copied beside them in the build tree and installed with them.
+
+# Windows 10 and later. Asio asks for it, and the W functions the platform
+# layer calls are all there.
+# ICU is built with UTF-8 as its default codepage (scripts/build-mingw-deps);
+# its headers must agree.
+add_compile_definitions(_WIN32_WINNT=0x0A00 U_CHARSET_IS_UTF8=1)
+
+# Boost.System is header-only in the Boost we build with; Asio needs Winsock.
+find_package(Boost 1.74 REQUIRED)
+add_library(Boost::system INTERFACE IMPORTED)
+target_link_libraries(Boost::system INTERFACE Boost::headers ws2_32 mswsock)
+
+# The runtime DLLs: the compiler's own (C++ library, unwinder, threads) and
+# ICU's, whose import libraries point at them.
+set(QSK_RUNTIME_DLLS)
+foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                  OUTPUT_VARIABLE dll_path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${dll_path}" OR NOT EXISTS "${dll_path}")
+    message(FATAL_ERROR "${CMAKE_CXX_COMPILER} does not know where ${dll} is")
+  endif()
+  list(APPEND QSK_RUNTIME_DLLS ${dll_path})
+endforeach()
+file(GLOB QSK_ICU_DLLS ${QSK_MINGW_DEPS}/bin/icu*.dll ${QSK_MINGW_DEPS}/lib/icu*.dll)
+if(NOT QSK_ICU_DLLS)
+  message(FATAL_ERROR "no ICU DLLs in ${QSK_MINGW_DEPS}: run scripts/build-mingw-deps")
+endif()
+list(APPEND QSK_RUNTIME_DLLS ${QSK_ICU_DLLS})
+file(COPY ${QSK_RUNTIME_DLLS} DESTINATION ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR})
+install(FILES ${QSK_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The suite runs the Windows programs under wine, in a wine prefix of this
+# build tree's own.
+if(CMAKE_CROSSCOMPILING)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run
+                                    ${PROJECT_BINARY_DIR}/wineprefix)
+endif()

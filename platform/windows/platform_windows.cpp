@@ -1,0 +1,413 @@
+// The platform layer on Windows. Texts cross this seam as UTF-8 and are
+// UTF-16 on the Windows side; every call is the "W" form, so no ANSI code page
+// ever decides how a file name or a value is read.
+#include <winsock2.h>
+// winsock2.h must come before windows.h.
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace QSK::Platform {
+namespace {
+
+// UTF-8 to UTF-16. False when `text` is not valid UTF-8 (such a name cannot
+// name anything on Windows).
+bool toWide(const std::string& text, std::wstring& wide) {
+  wide.clear();
+  if (text.empty()) return true;
+  const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
+                                           static_cast<int>(text.size()), nullptr, 0);
+  if (length <= 0) return false;
+  wide.resize(static_cast<std::size_t>(length));
+  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                        wide.data(), length);
+  return true;
+}
+
+std::string toUtf8(const wchar_t* wide, std::size_t size) {
+  if (size == 0) return std::string();
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(size), nullptr, 0,
+                                           nullptr, nullptr);
+  if (length <= 0) return std::string();
+  std::string text(static_cast<std::size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(size), text.data(), length, nullptr,
+                        nullptr);
+  return text;
+}
+
+std::string toUtf8(const std::wstring& wide) { return toUtf8(wide.data(), wide.size()); }
+
+// The system's text for `error`, without the line end and full stop that
+// FormatMessage puts after it, so that it reads like the POSIX texts inside a
+// longer message.
+std::string errorText(DWORD error) {
+  wchar_t* buffer = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  std::string text = length > 0 ? toUtf8(buffer, length) : std::string();
+  if (buffer != nullptr) ::LocalFree(buffer);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
+                           text.back() == '.')) {
+    text.pop_back();
+  }
+  if (text.empty()) text = "system error " + std::to_string(error);
+  return text;
+}
+
+std::string lastErrorText() { return errorText(::GetLastError()); }
+
+const char* const kNotUtf8 = "the name is not valid UTF-8";
+
+// Closes a handle when it goes.
+class Handle {
+ public:
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  ~Handle() {
+    if (valid()) ::CloseHandle(handle_);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+  HANDLE get() const { return handle_; }
+
+ private:
+  HANDLE handle_;
+};
+
+// Writes all of `text`, resuming after partial writes.
+bool writeAll(HANDLE handle, const std::string& text) {
+  const char* data = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const DWORD chunk = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+    DWORD written = 0;
+    if (!::WriteFile(handle, data, chunk, &written, nullptr)) return false;
+    data += written;
+    left -= written;
+  }
+  return true;
+}
+
+// Errors that mean "there is no such file" rather than "the question could
+// not be answered".
+bool meansMissing(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_DIRECTORY:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Grows the buffer until `fill` (a Win32 call that returns the length it
+// needs or wrote) fits; empty on failure.
+template <typename Fill>
+std::wstring fillBuffer(Fill fill) {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = fill(buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0) return std::wstring();
+    if (length < buffer.size()) {
+      buffer.resize(length);
+      return buffer;
+    }
+    buffer.resize(buffer.size() * 2 > length ? buffer.size() * 2 : length + 1);
+  }
+}
+
+}  // namespace
+
+std::int32_t processId() { return static_cast<std::int32_t>(::GetCurrentProcessId()); }
+
+void socketStartup() {
+  WSADATA data;
+  ::WSAStartup(MAKEWORD(2, 2), &data);
+}
+
+void socketCleanup() { ::WSACleanup(); }
+
+std::int64_t monotonicMicros() {
+  LARGE_INTEGER counter;
+  LARGE_INTEGER frequency;
+  ::QueryPerformanceCounter(&counter);
+  ::QueryPerformanceFrequency(&frequency);
+  return static_cast<std::int64_t>(static_cast<double>(counter.QuadPart) * 1000000.0 /
+                                   static_cast<double>(frequency.QuadPart));
+}
+
+bool appendToFile(const std::string& path, const std::string& text) {
+  std::wstring widePath;
+  if (!toWide(path, widePath)) return false;
+  // FILE_FLAG_OPEN_REPARSE_POINT opens a symbolic link itself instead of its
+  // target, and the checks below then refuse it, as they refuse devices and
+  // pipes (which could block the writer).
+  const Handle file(::CreateFileW(widePath.c_str(), FILE_APPEND_DATA,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                                  nullptr));
+  if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(file.get(), &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    return false;
+  }
+  return writeAll(file.get(), text);
+}
+
+bool writeStandardError(const std::string& text) {
+  const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (error == INVALID_HANDLE_VALUE || error == nullptr) return false;
+  return writeAll(error, text);
+}
+
+bool setEnvironmentVariable(const std::string& name, const std::string& value) {
+  std::wstring wideName;
+  std::wstring wideValue;
+  if (name.empty() || !toWide(name, wideName) || !toWide(value, wideValue)) return false;
+  // An empty value stays a value (as with setenv), which the C runtime's
+  // _putenv cannot express; environmentVariable() reads this block.
+  return ::SetEnvironmentVariableW(wideName.c_str(), wideValue.c_str()) != 0;
+}
+
+std::optional<std::string> environmentVariable(const std::string& name) {
+  std::wstring wideName;
+  if (name.empty() || !toWide(name, wideName)) return std::nullopt;
+  ::SetLastError(ERROR_SUCCESS);
+  std::wstring value(64, L'\0');
+  for (;;) {
+    const DWORD length = ::GetEnvironmentVariableW(wideName.c_str(), value.data(),
+                                                   static_cast<DWORD>(value.size()));
+    if (length == 0) {
+      if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+      return std::string();
+    }
+    if (length < value.size()) {
+      value.resize(length);
+      return toUtf8(value);
+    }
+    value.resize(length);
+  }
+}
+
+std::string hostName() {
+  char buffer[1024] = "";
+  if (::gethostname(buffer, sizeof buffer) != 0) return std::string();
+  buffer[sizeof buffer - 1] = '\0';
+  return buffer;
+}
+
+std::uint64_t totalPhysicalMemoryBytes() {
+  MEMORYSTATUSEX status;
+  std::memset(&status, 0, sizeof status);
+  status.dwLength = sizeof status;
+  if (!::GlobalMemoryStatusEx(&status)) return 0;
+  return status.ullTotalPhys;
+}
+
+std::int32_t processorCount() {
+  SYSTEM_INFO info;
+  ::GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 0 ? static_cast<std::int32_t>(info.dwNumberOfProcessors) : 1;
+}
+
+const char* osType() { return "WIN"; }
+const char* platformName() { return "win64"; }
+
+char pathListSeparator() { return ';'; }
+
+bool isAbsolutePath(const std::string& path) {
+  // "C:\dir", "C:/dir", "\\server\share", and paths rooted on the current
+  // drive ("\dir", "/dir"); "C:dir" is relative to that drive's directory.
+  if (path.empty()) return false;
+  if (isSeparator(path[0])) return true;
+  return path.size() >= 3 && path[1] == ':' && isSeparator(path[2]) &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+std::string currentDirectory() {
+  return toUtf8(fillBuffer(
+      [](wchar_t* buffer, DWORD size) { return ::GetCurrentDirectoryW(size, buffer); }));
+}
+
+std::string executableDirectory() {
+  const std::string path = toUtf8(fillBuffer([](wchar_t* buffer, DWORD size) {
+    const DWORD length = ::GetModuleFileNameW(nullptr, buffer, size);
+    // A truncated name comes back as the whole buffer: ask for more.
+    return length == size ? size : length;
+  }));
+  const auto separator = path.find_last_of("\\/");
+  return separator == std::string::npos ? std::string() : path.substr(0, separator);
+}
+
+std::vector<std::string> commandLineArguments(int argc, char** argv) {
+  (void)argc;
+  (void)argv;
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  if (wide == nullptr) return arguments;
+  arguments.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) arguments.push_back(toUtf8(wide[i], std::wcslen(wide[i])));
+  ::LocalFree(wide);
+  return arguments;
+}
+
+void useUtf8Console() {
+  // Only a console has a code page; redirected output is passed on as the
+  // UTF-8 bytes the program writes.
+  ::SetConsoleOutputCP(CP_UTF8);
+}
+
+FileStatus fileStatus(const std::string& path) {
+  FileStatus status;
+  std::wstring widePath;
+  if (!toWide(path, widePath)) return status;
+  // Opening with no access rights follows symbolic links and works for
+  // directories too (with FILE_FLAG_BACKUP_SEMANTICS).
+  const Handle file(::CreateFileW(widePath.c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) {
+    const DWORD error = ::GetLastError();
+    if (meansMissing(error)) return status;
+    status.kind = FileKind::kError;
+    status.error = errorText(error);
+    return status;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(file.get(), &info)) {
+    status.kind = FileKind::kOther;
+    return status;
+  }
+  status.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    status.kind = FileKind::kDirectory;
+  } else if (::GetFileType(file.get()) == FILE_TYPE_DISK) {
+    status.kind = FileKind::kRegular;
+  } else {
+    status.kind = FileKind::kOther;
+  }
+  return status;
+}
+
+bool readRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& content,
+                     std::string& error) {
+  std::wstring widePath;
+  if (!toWide(path, widePath)) {
+    error = kNotUtf8;
+    return false;
+  }
+  // FILE_FLAG_BACKUP_SEMANTICS lets a directory open, so that it is named as
+  // such below instead of as "access denied".
+  const Handle file(::CreateFileW(widePath.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid()) {
+    error = lastErrorText();
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!::GetFileInformationByHandle(file.get(), &info)) {
+    error = "is not a regular file";
+    return false;
+  }
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    error = "is a directory";
+    return false;
+  }
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+    error = "is not a regular file";
+    return false;
+  }
+  const std::uint64_t size =
+      (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  const std::string tooLarge = "is larger than the limit of " + std::to_string(maxBytes) + " bytes";
+  if (size > maxBytes) {
+    error = tooLarge;
+    return false;
+  }
+  content.clear();
+  content.resize(static_cast<std::size_t>(size));
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == content.size()) {
+      // The file may have grown since it was opened; read on, within the
+      // limit. The probe comes first, so that a file read whole costs no
+      // second buffer.
+      char probe;
+      DWORD extra = 0;
+      if (!::ReadFile(file.get(), &probe, 1, &extra, nullptr)) {
+        error = lastErrorText();
+        return false;
+      }
+      if (extra == 0) break;
+      if (content.size() >= maxBytes) {
+        error = tooLarge;
+        return false;
+      }
+      const std::uint64_t grown = content.size() * 2 + 4096;
+      content.resize(static_cast<std::size_t>(grown < maxBytes ? grown : maxBytes));
+      content[filled++] = probe;
+      continue;
+    }
+    const std::size_t left = content.size() - filled;
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), content.data() + filled,
+                    left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left), &got, nullptr)) {
+      error = lastErrorText();
+      return false;
+    }
+    if (got == 0) break;
+    filled += got;
+  }
+  content.resize(filled);
+  return true;
+}
+
+std::unique_ptr<DynamicLibrary> DynamicLibrary::open(const std::string& path, std::string& error) {
+  std::wstring widePath;
+  if (!toWide(path, widePath)) {
+    error = path + ": " + kNotUtf8;
+    return nullptr;
+  }
+  // With an absolute path the DLL's own directory is searched first for the
+  // DLLs it imports; the flag is undefined for relative paths. No dialog box
+  // on failure: the caller reports it.
+  DWORD previousMode = 0;
+  ::SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previousMode);
+  HMODULE module = ::LoadLibraryExW(widePath.c_str(), nullptr,
+                                    isAbsolutePath(path) ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
+  const DWORD loadError = ::GetLastError();
+  ::SetThreadErrorMode(previousMode, nullptr);
+  if (module == nullptr) {
+    error = path + ": " + errorText(loadError);
+    return nullptr;
+  }
+  return std::unique_ptr<DynamicLibrary>(new DynamicLibrary(module));
+}
+
+DynamicLibrary::~DynamicLibrary() { ::FreeLibrary(static_cast<HMODULE>(handle_)); }
+
+void* DynamicLibrary::symbol(const char* name) const {
+  const FARPROC address = ::GetProcAddress(static_cast<HMODULE>(handle_), name);
+  void* pointer = nullptr;
+  static_assert(sizeof pointer == sizeof address);
+  std::memcpy(&pointer, &address, sizeof pointer);
+  return pointer;
+}
+
+}  // namespace QSK::Platform
