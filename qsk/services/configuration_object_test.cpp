@@ -2,12 +2,12 @@
 // the lookups.
 #include "configuration_object.h"
 
-#include <sys/stat.h>
-
 #include <string>
 #include <vector>
 
 #include "testing/services_fixture.h"
+#include "tests/support/platform_facts.h"
+#include "tests/support/test_support.h"
 
 namespace QSK::Services::detail {
 namespace {
@@ -219,21 +219,27 @@ TEST_F(ConfigurationObjectTest, FailedLoadLeavesTheConfigurationEmpty) {
 }
 
 TEST_F(ConfigurationObjectTest, OnlyRegularFilesAreRead) {
+  const QSK::Testing::PlatformFacts& platform = QSK::Testing::platformFacts();
   const std::string fifo = dir_.file("fifo.xml");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  if (platform.hasFifos) {
+    ASSERT_EQ(QSK::Testing::runProcess({"/usr/bin/mkfifo", fifo}).exitCode, 0) << fifo;
+  }
   const struct {
     const char* name;
     std::string path;
     std::string reason;
+    bool isFifo;
   } cases[] = {
-      {"missing", dir_.file("missing.xml"), "No such file or directory"},
-      {"directory", dir_.makeDir("dir.xml"), "is a directory"},
+      {"missing", dir_.file("missing.xml"), platform.missingFileText, false},
+      {"directory", dir_.makeDir("dir.xml"), "is a directory", false},
       // Opening a FIFO without a writer would block; it is refused at once.
-      {"FIFO", fifo, "is not a regular file"},
-      {"device", "/dev/null", "is not a regular file"},
+      {"FIFO", fifo, "is not a regular file", true},
+      {"device", platform.nullDevice, "is not a regular file", false},
   };
   auto config = configuration("T");
   for (const auto& c : cases) {
+    // Windows has no FIFOs in its file system.
+    if (c.isFifo && !platform.hasFifos) continue;
     const QSKResult_22_9 result = load(*config, c.path);
     EXPECT_EQ(result.status(), kFileRefused) << c.name;
     EXPECT_EQ(result.toString(0, 0), c.path + ": " + c.reason) << c.name;

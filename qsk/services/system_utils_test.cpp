@@ -1,8 +1,6 @@
 // The path and file utilities of "QSK.Util.SystemUtils".
 #include "qsk/services/system_utils.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
@@ -39,7 +37,7 @@ TEST_F(SystemUtilsTest, RelativePathsJoinTheWorkingDirectory) {
 TEST_F(SystemUtilsTest, FileExistenceAndItsFailures) {
   auto files = service<QSKIFileUtilsInterface>("QSK.Util.SystemUtils");
   const std::string loop = dir_.file("loop");
-  ASSERT_EQ(::symlink(loop.c_str(), loop.c_str()), 0);
+  std::filesystem::create_symlink(loop, loop);
   const struct {
     const char* name;
     std::string path;

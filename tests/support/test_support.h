@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/child_process.h"
+
 namespace QSK::Testing {
 
-// A fresh directory under $TMPDIR (or /tmp), removed with its content when
+// A fresh directory in the system's temporary directory ($TMPDIR or /tmp; the
+// Temp folder on Windows), removed with its content when
 // the object goes.
 class TempDir {
  public:
@@ -47,7 +50,7 @@ struct ProcessOptions {
   // or (leaving `out` empty) /dev/full, closed, or a pipe whose reading end
   // is closed before the child starts. The child inherits this process's
   // SIGPIPE disposition, which runProcess sets to ignored.
-  enum class Output { kCaptured, kFullDevice, kClosed, kBrokenPipe };
+  using Output = Platform::ChildOptions::Output;
   Output output = Output::kCaptured;
 };
 

@@ -1,0 +1,57 @@
+// Child processes with captured output, for the test suites and the tools
+// around them (not part of the libraries). One implementation per operating
+// system, like platform.h.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace QSK::Platform {
+
+struct ChildOptions {
+  // Variables set in (or, with no value, removed from) the child's
+  // environment, which otherwise is this process's.
+  std::map<std::string, std::optional<std::string>> environment;
+  std::string workingDirectory;  // empty: this process's
+  std::string input;             // written to the child's standard input
+  int timeoutSeconds = 0;        // > 0: the child is killed after that long
+  // Where the child's standard output goes: captured in ChildResult::out, or
+  // (leaving `out` empty) a full device (POSIX only: /dev/full), closed, or a
+  // pipe whose reading end is closed before the child starts. On POSIX
+  // systems the child inherits SIGPIPE ignored.
+  enum class Output { kCaptured, kFullDevice, kClosed, kBrokenPipe };
+  Output output = Output::kCaptured;
+};
+
+struct ChildResult {
+  int exitCode = -1;  // the exit status; 128 + signal number when killed
+  std::string out;    // line ends as "\n" on every system
+  std::string err;
+};
+
+// Runs `argv` (argv[0] is a path) and waits for it, feeding its standard input
+// and draining both outputs together. A child killed for its timeout reads as
+// killed by SIGKILL (137). Throws std::runtime_error when it cannot be
+// started.
+ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& options);
+
+// Programs of the machine the suite runs on. Under wine a Windows program can
+// start the Linux programs around it (unshare, for one) only detached; these
+// let it run one all the same. On a native system they are runChild and the
+// path itself.
+
+// True when programs of the host system can be run (always on POSIX; under
+// wine only).
+bool hostSystemReachable();
+// The host system's name for `path` (the Unix path of a Windows path under
+// wine); empty when there is none.
+std::string hostSystemPath(const std::string& path);
+// Runs the host-system program `argv` (host paths) as runChild does; the
+// working directory and the environment entries are given to it as they
+// stand.
+ChildResult runHostSystemProgram(const std::vector<std::string>& argv,
+                                 const ChildOptions& options);
+
+}  // namespace QSK::Platform
