@@ -30,8 +30,8 @@ std::string toUtf8(const std::wstring& wide) {
   const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
                                            nullptr, 0, nullptr, nullptr);
   std::string text(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
-                        length, nullptr, nullptr);
+  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length,
+                        nullptr, nullptr);
   return text;
 }
 
@@ -135,7 +135,8 @@ void makePipe(Handle& read, Handle& write, int parentEnd) {
 void drain(HANDLE pipe, std::string& into) {
   char buffer[65536];
   DWORD got = 0;
-  while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) into.append(buffer, got);
+  while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    into.append(buffer, got);
 }
 
 // Child ends of pipes are inheritable only while their child is created, so
@@ -250,10 +251,10 @@ ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& o
         startup.hStdOutput = brokenWrite.get();
         break;
     }
-    const BOOL created = ::CreateProcessW(
-        application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-        CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
-        directory.empty() ? nullptr : directory.c_str(), &startup, &process);
+    const BOOL created =
+        ::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                         CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
+                         directory.empty() ? nullptr : directory.c_str(), &startup, &process);
     const DWORD error = ::GetLastError();
     inRead.reset();
     outWrite.reset();
@@ -329,9 +330,13 @@ ChildResult runHostSystemProgram(const std::vector<std::string>& argv,
   if (!options.workingDirectory.empty()) {
     script << "cd " << shellQuoted(options.workingDirectory) << " || exit 1\n";
   }
+  // env takes its removals before its settings.
   script << "env";
   for (const auto& [key, value] : options.environment) {
-    script << (value ? " " + shellQuoted(key + "=" + *value) : " -u " + shellQuoted(key));
+    if (!value) script << " -u " << shellQuoted(key);
+  }
+  for (const auto& [key, value] : options.environment) {
+    if (value) script << ' ' << shellQuoted(key + "=" + *value);
   }
   for (const std::string& argument : argv) script << ' ' << shellQuoted(argument);
   const std::string files = shellQuoted(hostWork);
@@ -356,7 +361,8 @@ ChildResult runHostSystemProgram(const std::vector<std::string>& argv,
   // The script's own guard (a timeout in argv) ends the program; this limit
   // only keeps a lost script from stalling the caller for ever.
   const ULONGLONG limit =
-      ::GetTickCount64() + (options.timeoutSeconds > 0 ? options.timeoutSeconds + 60 : 900) * 1000ULL;
+      ::GetTickCount64() +
+      (options.timeoutSeconds > 0 ? options.timeoutSeconds + 60 : 900) * 1000ULL;
   const std::wstring status = work + L"\\status";
   while (::GetFileAttributesW(status.c_str()) == INVALID_FILE_ATTRIBUTES) {
     if (::GetTickCount64() > limit) {

@@ -3,8 +3,8 @@
 // ever decides how a file name or a value is read.
 #include <winsock2.h>
 // winsock2.h must come before windows.h.
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdint>
 #include <cstring>
@@ -31,8 +31,8 @@ bool toWide(const std::string& text, std::wstring& wide) {
 
 std::string toUtf8(const wchar_t* wide, std::size_t size) {
   if (size == 0) return std::string();
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(size), nullptr, 0,
-                                           nullptr, nullptr);
+  const int length =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
   if (length <= 0) return std::string();
   std::string text(static_cast<std::size_t>(length), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(size), text.data(), length, nullptr,
@@ -52,8 +52,8 @@ std::string errorText(DWORD error) {
       nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::string text = length > 0 ? toUtf8(buffer, length) : std::string();
   if (buffer != nullptr) ::LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' ||
-                           text.back() == '.')) {
+  while (!text.empty() &&
+         (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
     text.pop_back();
   }
   if (text.empty()) text = "system error " + std::to_string(error);
@@ -155,10 +155,9 @@ bool appendToFile(const std::string& path, const std::string& text) {
   // FILE_FLAG_OPEN_REPARSE_POINT opens a symbolic link itself instead of its
   // target, and the checks below then refuse it, as they refuse devices and
   // pipes (which could block the writer).
-  const Handle file(::CreateFileW(widePath.c_str(), FILE_APPEND_DATA,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                  nullptr));
+  const Handle file(::CreateFileW(
+      widePath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK) return false;
   BY_HANDLE_FILE_INFORMATION info;
   if (!::GetFileInformationByHandle(file.get(), &info) ||
@@ -189,8 +188,8 @@ std::optional<std::string> environmentVariable(const std::string& name) {
   ::SetLastError(ERROR_SUCCESS);
   std::wstring value(64, L'\0');
   for (;;) {
-    const DWORD length = ::GetEnvironmentVariableW(wideName.c_str(), value.data(),
-                                                   static_cast<DWORD>(value.size()));
+    const DWORD length =
+        ::GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
     if (length == 0) {
       if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
       return std::string();
@@ -239,8 +238,8 @@ bool isAbsolutePath(const std::string& path) {
 }
 
 std::string currentDirectory() {
-  return toUtf8(fillBuffer(
-      [](wchar_t* buffer, DWORD size) { return ::GetCurrentDirectoryW(size, buffer); }));
+  return toUtf8(
+      fillBuffer([](wchar_t* buffer, DWORD size) { return ::GetCurrentDirectoryW(size, buffer); }));
 }
 
 std::string executableDirectory() {

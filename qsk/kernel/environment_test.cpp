@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "tests/support/platform_facts.h"
+
 namespace {
 
 std::vector<std::string> toVector(const QSKSequence<std::string>& list) {
@@ -33,11 +35,14 @@ TEST_F(EnvironmentTest, HostEntriesWinOverTheProcessEnvironment) {
 TEST_F(EnvironmentTest, ListsSplitAndAppend) {
   EXPECT_TRUE(getQSKEnv_22_9("KernelTestResource").empty());
   appendQSKEnv_22_9("KernelTestResource", "/extra/one");
-  setQSKEnvValue_22_9("KernelTestResource", "::/a::/b:");
+  // Empty pieces, at either end and between separators, are dropped.
+  std::string list = "::/a::/b:";
+  std::replace(list.begin(), list.end(), ':', QSK::Testing::platformFacts().pathListSeparator);
+  setQSKEnvValue_22_9("KernelTestResource", list);
   appendQSKEnv_22_9("KernelTestResource", "/extra/two");
   EXPECT_EQ(toVector(getQSKEnv_22_9("KernelTestResource")),
             (std::vector<std::string>{"/a", "/b", "/extra/one", "/extra/two"}));
-  EXPECT_EQ(getQSKEnvValue_22_9("KernelTestResource"), "::/a::/b:");
+  EXPECT_EQ(getQSKEnvValue_22_9("KernelTestResource"), list);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "testing/services_fixture.h"
+#include "tests/support/platform_facts.h"
 
 namespace QSK::Services::detail {
 namespace {
@@ -36,26 +37,31 @@ TEST_F(SystemUtilsTest, RelativePathsJoinTheWorkingDirectory) {
 
 TEST_F(SystemUtilsTest, FileExistenceAndItsFailures) {
   auto files = service<QSKIFileUtilsInterface>("QSK.Util.SystemUtils");
+  // Wine cannot make symbolic links; there the loop case is left out.
+  const bool withLoop = QSK::Testing::platformFacts().hasSymbolicLinks;
   const std::string loop = dir_.file("loop");
-  std::filesystem::create_symlink(loop, loop);
+  if (withLoop) std::filesystem::create_symlink(loop, loop);
   const struct {
     const char* name;
     std::string path;
     bool exists;
     bool ok;
+    bool isLoop;
   } cases[] = {
-      {"regular file", dir_.write("a.xml", "<c/>"), true, true},
-      {"directory", dir_.makeDir("d"), true, true},
-      {"missing", dir_.file("none.xml"), false, true},
-      {"below a regular file", dir_.file("a.xml/x"), false, true},
-      {"symbolic link loop", loop, false, false},
+      {"regular file", dir_.write("a.xml", "<c/>"), true, true, false},
+      {"directory", dir_.makeDir("d"), true, true, false},
+      {"missing", dir_.file("none.xml"), false, true, false},
+      {"below a regular file", dir_.file("a.xml/x"), false, true, false},
+      {"symbolic link loop", loop, false, false, true},
   };
   for (const auto& c : cases) {
+    if (c.isLoop && !withLoop) continue;
     bool exists = !c.exists;
     const QSKResult_22_9 result = files->fileExists(u(c.path), exists);
     EXPECT_EQ(exists, c.exists) << c.name;
     EXPECT_EQ(result.ok(), c.ok) << c.name;
   }
+  if (!withLoop) return;
   bool exists = true;
   EXPECT_EQ(files->fileExists(u(loop), exists).toString(0, 1),
             "QSKSystemUtilsErrors(1): cannot tell whether \"" + loop +

@@ -36,11 +36,13 @@ void expectOutcome(const BadInput& input, const std::string& path, const Json& o
 
 ProcessResult runToolGuarded(const std::vector<std::string>& args,
                              const std::vector<std::string>& wrapper, int seconds) {
-  std::vector<std::string> guarded = {"--signal=KILL", std::to_string(seconds)};
-  guarded.insert(guarded.end(), wrapper.begin(), wrapper.end());
-  guarded.push_back(toolPath());
-  guarded.insert(guarded.end(), args.begin(), args.end());
-  return runToolAt("/usr/bin/timeout", guarded);
+  ProcessOptions options;
+  options.timeoutSeconds = seconds;
+  if (wrapper.empty()) return runToolAt(toolPath(), args, options);
+  std::vector<std::string> wrapped(wrapper.begin() + 1, wrapper.end());
+  wrapped.push_back(toolPath());
+  wrapped.insert(wrapped.end(), args.begin(), args.end());
+  return runToolAt(wrapper.front(), wrapped, options);
 }
 
 Json toolJson(const std::vector<std::string>& args, int exitCode, const std::string& name,

@@ -18,6 +18,7 @@
 #include "qsk/services/system_utils.h"
 #include "tests/hardening/bad_input_checks.h"
 #include "tests/hardening/hardening_support.h"
+#include "tests/support/platform_facts.h"
 #include "tests/support/test_support.h"
 #include "tests/tool/tool_runner.h"
 
@@ -66,170 +67,185 @@ const std::string kBillionLaughs =
     "</configuration>\n";
 
 const std::vector<BadInput>& badInputs() {
-  static const std::vector<BadInput> cases = {
-      {"UTF-8 byte-order mark: accepted",
-       "sdc",
-       +[](const TempDir& d) {
-         return d.write("in.xml", "\xEF\xBB\xBF" + withValue("root", "/opt/qsk"));
-       },
-       0,
-       "success",
-       1,
-       {{0, "/variable", "root"}, {0, "/value", "/opt/qsk"}}},
-      {"bytes that are not UTF-8 in a value", "sdc",
-       +[](const TempDir& d) { return d.write("in.xml", withValue("v", "a\377b\303(")); },
-       kSyntaxError, ":3:5: byte 0xFF is not part of a well-formed UTF-8 character", 0},
-      {"an overlong form", "sdc",
-       +[](const TempDir& d) { return d.write("in.xml", withValue("v", "a\xC0\xBC")); },
-       kSyntaxError, ":3:5: byte 0xC0 is not part of a well-formed UTF-8 character", 0},
-      {"an encoded surrogate", "sdc",
-       +[](const TempDir& d) { return d.write("in.xml", withValue("v", "\xED\xA0\x80")); },
-       kSyntaxError, ":3:4: byte 0xED is not part of a well-formed UTF-8 character", 0},
-      {"U+FFFF in a name", "sdc",
-       +[](const TempDir& d) { return d.write("in.xml", withValue("v\xEF\xBF\xBF", "x")); },
-       kSyntaxError, ":3:3: character U+FFFF is not allowed in XML", 0},
-      {"U+FFFE in a value", "sdc",
-       +[](const TempDir& d) { return d.write("in.xml", withValue("v", "x\xEF\xBF\xBE")); },
-       kSyntaxError, ":3:5: character U+FFFE is not allowed in XML", 0},
-      {"\"--\" inside a comment", "ncc",
-       +[](const TempDir& d) {
-         return d.write("in.xml", document("<!-- max -- 8 -->\n<node_classes><n><max_processes "
-                                           "type=\"int\">8</max_processes></n></node_classes>\n"));
-       },
-       kSyntaxError, ":3:10: \"--\" inside a comment", 3},
-      {"a comment ending in \"--->\"", "sdc",
-       +[](const TempDir& d) { return d.write("in.xml", document("<v>x<!-- y ---></v>\n")); },
-       kSyntaxError, ":3:12: a comment must not end in \"--->\"", 0},
-      {"an XML declaration without version", "sdc",
-       +[](const TempDir& d) {
-         return d.write("in.xml", "<?xml encoding=\"UTF-8\"?>\n<configuration/>\n");
-       },
-       kSyntaxError, ":1:7: the XML declaration must begin with the version", 0},
-      {"standalone other than yes or no", "sdc",
-       +[](const TempDir& d) {
-         return d.write("in.xml", "<?xml version=\"1.0\" standalone=\"1\"?>\n<configuration/>\n");
-       },
-       kSyntaxError, ":1:33: standalone \"1\" is neither \"yes\" nor \"no\"", 0},
-      {"\"]]>\" in an attribute value: accepted",
-       "sdc",
-       +[](const TempDir& d) {
-         return d.write("in.xml", document("<e name=\"a]]>b\">x]]&gt;</e>\n"));
-       },
-       0,
-       "success",
-       1,
-       {{0, "/variable", "a]]>b"}, {0, "/value", "x]]>"}}},
-      {"a NUL byte", "sdc",
-       +[](const TempDir& d) {
-         return d.write("in.xml",
-                        std::string("<configuration><v>x") + '\0' + "y</v></configuration>\n");
-       },
-       kSyntaxError, ":1:20: control character U+0000 is not allowed in XML", 0},
-      {"nesting of 100,000 elements", "ncc",
-       +[](const TempDir& d) {
-         return d.write("in.xml", "<configuration>" + repeated("<a>", 100000) + "x" +
-                                      repeated("</a>", 100000) + "</configuration>\n");
-       },
-       kSyntaxError, ":1:781: elements nested deeper than 256 levels", 3},
-      {"an integer above the 64-bit range", "ncc",
-       +[](const TempDir& d) { return d.write("in.xml", nccLimit("9223372036854775808")); },
-       kSyntaxError, "is out of the 64-bit integer range", 3},
-      {"an integer below the 64-bit range", "ncc",
-       +[](const TempDir& d) { return d.write("in.xml", nccLimit(" -9223372036854775809 ")); },
-       kSyntaxError, "is out of the 64-bit integer range", 3},
-      {"the largest 64-bit integer: its low 32 bits",
-       "ncc",
-       +[](const TempDir& d) { return d.write("in.xml", nccLimit("9223372036854775807")); },
-       0,
-       "success",
-       4,
-       {{3, "/nodeClass", "n"}, {3, "/maxProcesses", -1}}},
-      {"entity definitions are refused, never expanded", "ncc",
-       +[](const TempDir& d) { return d.write("in.xml", kBillionLaughs); }, kSyntaxError,
-       ":2:1: document type declarations are not allowed", 3},
-      {"an external entity", "sdc",
-       +[](const TempDir& d) {
-         return d.write("in.xml",
-                        "<!DOCTYPE c [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n"
-                        "<configuration><v>&x;</v></configuration>\n");
-       },
-       kSyntaxError, ":1:1: document type declarations are not allowed", 0},
-      {"an entity that no declaration defines", "sdc",
-       +[](const TempDir& d) { return d.write("in.xml", withValue("v", "&x;")); }, kSyntaxError,
-       ":3:4: undefined entity \"&x;\"", 0},
-      {"a directory", "ncc", +[](const TempDir& d) { return d.makeDir("NCC.xml"); }, kFileRefused,
-       "NCC.xml: is a directory", 3},
-      {"a FIFO", "ncc",
-       +[](const TempDir& d) {
-         std::string path = d.file("NCC.xml");
-         EXPECT_EQ(runProcess({"/usr/bin/mkfifo", path}).exitCode, 0) << path;
-         return path;
-       },
-       kFileRefused, "NCC.xml: is not a regular file", 3},
-      {"/dev/zero", "sdc", +[](const TempDir&) { return std::string("/dev/zero"); }, kFileRefused,
-       "/dev/zero: is not a regular file", 0},
-      {"a file above the size limit",
-       "sdc",
-       +[](const TempDir& d) { return d.write("in.xml", withValue("v", std::string(2000, 'x'))); },
-       kFileRefused,
-       "bytes, more than the limit of 1000 bytes (QSKConfigMaxFileBytes)",
-       0,
-       {},
-       {{"QSKConfigMaxFileBytes", "1000"}}},
-      // A sparse file: refused by its size before a byte of it is read.
-      {"a file above the default size limit of 128 MiB", "sdc",
-       +[](const TempDir& d) {
-         std::string path = d.write("in.xml", withValue("v", "x"));
-         std::filesystem::resize_file(path, (std::uintmax_t{128} << 20) + 1);
-         return path;
-       },
-       kFileRefused,
-       "has 134217729 bytes, more than the limit of 134217728 bytes (QSKConfigMaxFileBytes)", 0},
-      {"a DSC port beyond the integer range reads as 0",
-       "dsc",
-       +[](const TempDir& d) {
-         return d.write("in.xml", withValue("s", "127.0.0.1!99999999999,127.0.0.1!7002"));
-       },
-       0,
-       "success",
-       1,
-       {{0, "/firstPort", 0}, {0, "/secondPort", 7002}}},
-      {"a DSC value of 10,000 commas", "dsc",
-       +[](const TempDir& d) { return d.write("in.xml", withValue("s", std::string(10000, ','))); },
-       kDscNotTwoAddresses, "is not two addresses separated by \",\"", 0},
-      {"DSC addresses with empty hosts", "dsc",
-       +[](const TempDir& d) { return d.write("in.xml", withValue("s", "!7001,!7002")); },
-       kDscUnresolvable, "\"!7001,!7002, 0, \" cannot be made an address", 0},
-      {"a DSC value that is a lone \"!\"", "dsc",
-       +[](const TempDir& d) { return d.write("in.xml", withValue("s", "!")); },
-       kDscNotTwoAddresses, "value \"!\" is not two addresses", 0},
-      // "RSM..services" makes a group with an empty name under RSM: one error
-      // 105, whose empty group name ends its parameters. A trailing "." names
-      // a variable "", which is no services variable.
-      {"RSM names with empty components and trailing dots",
-       "rsm",
-       +[](const TempDir& d) {
-         return d.write("in.xml", document("<e name=\"RSM.local.services.\">svcTrailing</e>\n"
-                                           "<e name=\"RSM.local..services\">svcInner</e>\n"
-                                           "<e name=\"RSM..services\">svcEmpty</e>\n"
-                                           "<e name=\".RSM.local.services\">svcLead</e>\n"));
-       },
-       kRsmErrors,
-       "1 structural error(s) found",
-       3,
-       {{0, "/serviceName", "svcEmpty"},
-        {0, "/attributes/kernel", ""},
-        {1, "/serviceName", "svcInner"},
-        {1, "/attributes/kernel", ""},
-        {2, "/serviceName", "svcLead"},
-        {2, "/attributes/kernel", "local"}}},
-      {"NCC names of one component", "ncc",
-       +[](const TempDir& d) {
-         return d.write("in.xml", document("<max_processes type=\"int\">5</max_processes>\n"
-                                           "<description>lonely</description>\n"));
-       },
-       0, "success", 3},
-  };
+  static const std::string deviceReason =
+      std::string(platformFacts().characterDevice) + ": is not a regular file";
+  static const std::vector<BadInput> cases = [] {
+    std::vector<BadInput> all = {
+        {"UTF-8 byte-order mark: accepted",
+         "sdc",
+         +[](const TempDir& d) {
+           return d.write("in.xml", "\xEF\xBB\xBF" + withValue("root", "/opt/qsk"));
+         },
+         0,
+         "success",
+         1,
+         {{0, "/variable", "root"}, {0, "/value", "/opt/qsk"}}},
+        {"bytes that are not UTF-8 in a value", "sdc",
+         +[](const TempDir& d) { return d.write("in.xml", withValue("v", "a\377b\303(")); },
+         kSyntaxError, ":3:5: byte 0xFF is not part of a well-formed UTF-8 character", 0},
+        {"an overlong form", "sdc",
+         +[](const TempDir& d) { return d.write("in.xml", withValue("v", "a\xC0\xBC")); },
+         kSyntaxError, ":3:5: byte 0xC0 is not part of a well-formed UTF-8 character", 0},
+        {"an encoded surrogate", "sdc",
+         +[](const TempDir& d) { return d.write("in.xml", withValue("v", "\xED\xA0\x80")); },
+         kSyntaxError, ":3:4: byte 0xED is not part of a well-formed UTF-8 character", 0},
+        {"U+FFFF in a name", "sdc",
+         +[](const TempDir& d) { return d.write("in.xml", withValue("v\xEF\xBF\xBF", "x")); },
+         kSyntaxError, ":3:3: character U+FFFF is not allowed in XML", 0},
+        {"U+FFFE in a value", "sdc",
+         +[](const TempDir& d) { return d.write("in.xml", withValue("v", "x\xEF\xBF\xBE")); },
+         kSyntaxError, ":3:5: character U+FFFE is not allowed in XML", 0},
+        {"\"--\" inside a comment", "ncc",
+         +[](const TempDir& d) {
+           return d.write("in.xml",
+                          document("<!-- max -- 8 -->\n<node_classes><n><max_processes "
+                                   "type=\"int\">8</max_processes></n></node_classes>\n"));
+         },
+         kSyntaxError, ":3:10: \"--\" inside a comment", 3},
+        {"a comment ending in \"--->\"", "sdc",
+         +[](const TempDir& d) { return d.write("in.xml", document("<v>x<!-- y ---></v>\n")); },
+         kSyntaxError, ":3:12: a comment must not end in \"--->\"", 0},
+        {"an XML declaration without version", "sdc",
+         +[](const TempDir& d) {
+           return d.write("in.xml", "<?xml encoding=\"UTF-8\"?>\n<configuration/>\n");
+         },
+         kSyntaxError, ":1:7: the XML declaration must begin with the version", 0},
+        {"standalone other than yes or no", "sdc",
+         +[](const TempDir& d) {
+           return d.write("in.xml", "<?xml version=\"1.0\" standalone=\"1\"?>\n<configuration/>\n");
+         },
+         kSyntaxError, ":1:33: standalone \"1\" is neither \"yes\" nor \"no\"", 0},
+        {"\"]]>\" in an attribute value: accepted",
+         "sdc",
+         +[](const TempDir& d) {
+           return d.write("in.xml", document("<e name=\"a]]>b\">x]]&gt;</e>\n"));
+         },
+         0,
+         "success",
+         1,
+         {{0, "/variable", "a]]>b"}, {0, "/value", "x]]>"}}},
+        {"a NUL byte", "sdc",
+         +[](const TempDir& d) {
+           return d.write("in.xml",
+                          std::string("<configuration><v>x") + '\0' + "y</v></configuration>\n");
+         },
+         kSyntaxError, ":1:20: control character U+0000 is not allowed in XML", 0},
+        {"nesting of 100,000 elements", "ncc",
+         +[](const TempDir& d) {
+           return d.write("in.xml", "<configuration>" + repeated("<a>", 100000) + "x" +
+                                        repeated("</a>", 100000) + "</configuration>\n");
+         },
+         kSyntaxError, ":1:781: elements nested deeper than 256 levels", 3},
+        {"an integer above the 64-bit range", "ncc",
+         +[](const TempDir& d) { return d.write("in.xml", nccLimit("9223372036854775808")); },
+         kSyntaxError, "is out of the 64-bit integer range", 3},
+        {"an integer below the 64-bit range", "ncc",
+         +[](const TempDir& d) { return d.write("in.xml", nccLimit(" -9223372036854775809 ")); },
+         kSyntaxError, "is out of the 64-bit integer range", 3},
+        {"the largest 64-bit integer: its low 32 bits",
+         "ncc",
+         +[](const TempDir& d) { return d.write("in.xml", nccLimit("9223372036854775807")); },
+         0,
+         "success",
+         4,
+         {{3, "/nodeClass", "n"}, {3, "/maxProcesses", -1}}},
+        {"entity definitions are refused, never expanded", "ncc",
+         +[](const TempDir& d) { return d.write("in.xml", kBillionLaughs); }, kSyntaxError,
+         ":2:1: document type declarations are not allowed", 3},
+        {"an external entity", "sdc",
+         +[](const TempDir& d) {
+           return d.write("in.xml",
+                          "<!DOCTYPE c [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>\n"
+                          "<configuration><v>&x;</v></configuration>\n");
+         },
+         kSyntaxError, ":1:1: document type declarations are not allowed", 0},
+        {"an entity that no declaration defines", "sdc",
+         +[](const TempDir& d) { return d.write("in.xml", withValue("v", "&x;")); }, kSyntaxError,
+         ":3:4: undefined entity \"&x;\"", 0},
+        {"a directory", "ncc", +[](const TempDir& d) { return d.makeDir("NCC.xml"); }, kFileRefused,
+         "NCC.xml: is a directory", 3},
+        {"a FIFO", "ncc",
+         +[](const TempDir& d) {
+           std::string path = d.file("NCC.xml");
+           EXPECT_EQ(runProcess({"/usr/bin/mkfifo", path}).exitCode, 0) << path;
+           return path;
+         },
+         kFileRefused, "NCC.xml: is not a regular file", 3},
+        {"a character device", "sdc",
+         +[](const TempDir&) { return std::string(platformFacts().characterDevice); }, kFileRefused,
+         deviceReason.c_str(), 0},
+        {"a file above the size limit",
+         "sdc",
+         +[](const TempDir& d) {
+           return d.write("in.xml", withValue("v", std::string(2000, 'x')));
+         },
+         kFileRefused,
+         "bytes, more than the limit of 1000 bytes (QSKConfigMaxFileBytes)",
+         0,
+         {},
+         {{"QSKConfigMaxFileBytes", "1000"}}},
+        // A sparse file: refused by its size before a byte of it is read.
+        {"a file above the default size limit of 128 MiB", "sdc",
+         +[](const TempDir& d) {
+           std::string path = d.write("in.xml", withValue("v", "x"));
+           std::filesystem::resize_file(path, (std::uintmax_t{128} << 20) + 1);
+           return path;
+         },
+         kFileRefused,
+         "has 134217729 bytes, more than the limit of 134217728 bytes (QSKConfigMaxFileBytes)", 0},
+        {"a DSC port beyond the integer range reads as 0",
+         "dsc",
+         +[](const TempDir& d) {
+           return d.write("in.xml", withValue("s", "127.0.0.1!99999999999,127.0.0.1!7002"));
+         },
+         0,
+         "success",
+         1,
+         {{0, "/firstPort", 0}, {0, "/secondPort", 7002}}},
+        {"a DSC value of 10,000 commas", "dsc",
+         +[](const TempDir& d) {
+           return d.write("in.xml", withValue("s", std::string(10000, ',')));
+         },
+         kDscNotTwoAddresses, "is not two addresses separated by \",\"", 0},
+        {"DSC addresses with empty hosts", "dsc",
+         +[](const TempDir& d) { return d.write("in.xml", withValue("s", "!7001,!7002")); },
+         kDscUnresolvable, "\"!7001,!7002, 0, \" cannot be made an address", 0},
+        {"a DSC value that is a lone \"!\"", "dsc",
+         +[](const TempDir& d) { return d.write("in.xml", withValue("s", "!")); },
+         kDscNotTwoAddresses, "value \"!\" is not two addresses", 0},
+        // "RSM..services" makes a group with an empty name under RSM: one error
+        // 105, whose empty group name ends its parameters. A trailing "." names
+        // a variable "", which is no services variable.
+        {"RSM names with empty components and trailing dots",
+         "rsm",
+         +[](const TempDir& d) {
+           return d.write("in.xml", document("<e name=\"RSM.local.services.\">svcTrailing</e>\n"
+                                             "<e name=\"RSM.local..services\">svcInner</e>\n"
+                                             "<e name=\"RSM..services\">svcEmpty</e>\n"
+                                             "<e name=\".RSM.local.services\">svcLead</e>\n"));
+         },
+         kRsmErrors,
+         "1 structural error(s) found",
+         3,
+         {{0, "/serviceName", "svcEmpty"},
+          {0, "/attributes/kernel", ""},
+          {1, "/serviceName", "svcInner"},
+          {1, "/attributes/kernel", ""},
+          {2, "/serviceName", "svcLead"},
+          {2, "/attributes/kernel", "local"}}},
+        {"NCC names of one component", "ncc",
+         +[](const TempDir& d) {
+           return d.write("in.xml", document("<max_processes type=\"int\">5</max_processes>\n"
+                                             "<description>lonely</description>\n"));
+         },
+         0, "success", 3},
+    };
+    // Windows has no FIFOs in its file system.
+    if (!platformFacts().hasFifos) {
+      std::erase_if(all, [](const BadInput& c) { return std::string_view(c.name) == "a FIFO"; });
+    }
+    return all;
+  }();
   return cases;
 }
 
@@ -406,6 +422,9 @@ TEST_F(LargeInputsInProcess, AMillionEntriesAndATenMebibyteValueRead) {
 
 TEST(UnreadableFileThroughTheTool, IsRefusedWithTheSystemsReason) {
   namespace fs = std::filesystem;
+  if (!platformFacts().hasFileModes) {
+    GTEST_SKIP() << "file modes do not keep anyone from reading a file on this system";
+  }
   const TempDir dir;
   // The tool's user must be able to search the directory, not read the file.
   fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -468,9 +487,10 @@ TEST_F(RemovedFileInProcess, LoadFailsNamingTheFileAndTheNextReadWorks) {
   ASSERT_NO_FATAL_FAILURE(readExamples());
   RemovedFileSystemUtils utilities(realService("QSK.Util.SystemUtils"));
   serve("QSK.Util.SystemUtils", utilities);
-  expectEachInProcess({{"a file removed after the existence test", "ncc",
-                        +[](const TempDir& d) { return d.file("removed.xml"); }, kFileRefused,
-                        "removed.xml: No such file or directory", 3}});
+  const std::string reason = std::string("removed.xml: ") + platformFacts().missingFileText;
+  expectEachInProcess(
+      {{"a file removed after the existence test", "ncc",
+        +[](const TempDir& d) { return d.file("removed.xml"); }, kFileRefused, reason.c_str(), 3}});
 }
 
 }  // namespace

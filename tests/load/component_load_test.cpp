@@ -18,6 +18,7 @@
 #include "qsk/services/standard_services.h"
 #include "qsk/smart_pointer.h"
 #include "tests/support/fake_object.h"
+#include "tests/support/platform_facts.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -60,7 +61,10 @@ class RefusingRegExp final
   }
 };
 
-std::string modulePath() { return QSK::Testing::buildLibDirectory() + "/libDfwConfigReader.so"; }
+std::string modulePath() {
+  return QSK::Testing::buildLibDirectory() + "/" +
+         QSK::Testing::platformFacts().moduleFileName("DfwConfigReader");
+}
 
 class ComponentLoadTest : public ::testing::Test {
  protected:
@@ -80,21 +84,9 @@ class ComponentLoadTest : public ::testing::Test {
 };
 
 TEST_F(ComponentLoadTest, ExportsExactlyTheThreeEntryPoints) {
-  const QSK::Testing::ProcessResult nm =
-      QSK::Testing::runProcess({"/usr/bin/nm", "-D", "--defined-only", modulePath()});
-  ASSERT_EQ(nm.exitCode, 0) << nm.err;
-  std::vector<std::string> names;
-  std::istringstream lines(nm.out);
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream fields(line);
-    std::string address, kind, name;
-    fields >> address >> kind >> name;
-    EXPECT_EQ(kind, "T") << line;
-    names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"QSK_Comp_Info", "QSK_Comp_Init",
-                                             "QSK_Get_ServiceVersionTable"}));
+  EXPECT_EQ(
+      QSK::Testing::exportedNames(modulePath()),
+      (std::vector<std::string>{"QSK_Comp_Info", "QSK_Comp_Init", "QSK_Get_ServiceVersionTable"}));
 }
 
 TEST_F(ComponentLoadTest, AnswersComponentInformationThroughTheHost) {

@@ -1,14 +1,34 @@
 #include "tests/support/platform_facts.h"
 
+#include <algorithm>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/child_process.h"
+
 namespace QSK::Testing {
 
 #if defined(_WIN32)
 // The texts of FormatMessage, without the full stop that the platform layer
 // drops.
 const PlatformFacts& platformFacts() {
-  static const PlatformFacts facts{"WIN", "win64", ';', "File not found", "NUL", false};
+  static const PlatformFacts facts{"WIN",
+                                   "win64",
+                                   ';',
+                                   "File not found",
+                                   "NUL",
+                                   "NUL",
+                                   false,
+                                   "Module not found",
+                                   "Bad EXE format",
+                                   true,
+                                   "%1",
+                                   "resolve: Host not found",
+                                   false,
+                                   false};
   return facts;
 }
+std::string PlatformFacts::programFileName(const std::string& base) const { return base + ".exe"; }
 std::string PlatformFacts::moduleFileName(const std::string& base) const {
   // The component carries no "lib" prefix; other modules keep the
   // toolchain's.
@@ -17,17 +37,67 @@ std::string PlatformFacts::moduleFileName(const std::string& base) const {
 std::string PlatformFacts::sharedLibraryFileName(const std::string& base) const {
   return "lib" + base + ".dll";
 }
+// objdump -p lists the export table's names after this heading, one
+// "[ n] name" line each, up to an empty line.
+std::vector<std::string> exportedNames(const std::string& path) {
+  const Platform::ChildResult dump = Platform::runHostSystemProgram(
+      {"/usr/bin/x86_64-w64-mingw32-objdump", "-p", Platform::hostSystemPath(path)}, {});
+  if (dump.exitCode != 0) throw std::runtime_error("objdump failed: " + dump.err);
+  std::vector<std::string> names;
+  std::istringstream lines(dump.out);
+  bool inTable = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("[Ordinal/Name Pointer] Table") != std::string::npos) {
+      inTable = true;
+    } else if (inTable && line.find_first_not_of(" \t") == std::string::npos) {
+      break;
+    } else if (inTable) {
+      names.push_back(line.substr(line.find(']') + 2));
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 #else
 const PlatformFacts& platformFacts() {
-  static const PlatformFacts facts{"LINUX",    "linux64",   ':', "No such file or directory",
-                                   "/dev/null", true};
+  static const PlatformFacts facts{"LINUX",
+                                   "linux64",
+                                   ':',
+                                   "No such file or directory",
+                                   "/dev/null",
+                                   "/dev/zero",
+                                   true,
+                                   "No such file",
+                                   "invalid ELF header",
+                                   false,
+                                   "%lo",
+                                   "resolve: Host not found (authoritative)",
+                                   true,
+                                   true};
   return facts;
 }
+std::string PlatformFacts::programFileName(const std::string& base) const { return base; }
 std::string PlatformFacts::moduleFileName(const std::string& base) const {
   return "lib" + base + ".so";
 }
 std::string PlatformFacts::sharedLibraryFileName(const std::string& base) const {
   return "lib" + base + ".so";
+}
+
+std::vector<std::string> exportedNames(const std::string& path) {
+  const Platform::ChildResult nm =
+      Platform::runChild({"/usr/bin/nm", "-D", "--defined-only", path}, {});
+  if (nm.exitCode != 0) throw std::runtime_error("nm failed: " + nm.err);
+  std::vector<std::string> names;
+  std::istringstream lines(nm.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string address, kind, name;
+    fields >> address >> kind >> name;
+    names.push_back(kind == "T" ? name : name + " (kind " + kind + ")");
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 #endif
 

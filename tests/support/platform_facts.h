@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace QSK::Testing {
 
@@ -13,10 +14,28 @@ struct PlatformFacts {
   // The system's text for a file that does not exist, as the platform layer
   // reports it.
   const char* missingFileText;
-  // A device that opens like a file but is none.
+  // Devices that open like files but are none: one that reads as empty, one
+  // whose reading never ends.
   const char* nullDevice;
+  const char* characterDevice;
   // FIFOs that live in the file system (mkfifo); Windows has none.
   bool hasFifos;
+  // The loader's texts for a library that is missing and for a file that is
+  // no library.
+  const char* missingLibraryText;
+  const char* notALibraryText;
+  // Windows finds the DLLs a program imports beside it, not in lib/.
+  bool sharedLibrariesBesidePrograms;
+  // How the resolver writes the scope of fe80::1 on the loop-back interface,
+  // and the end of its text for a name that no host has.
+  const char* loopbackScope;
+  const char* hostNotFoundText;
+  // Symbolic links can be made (not under wine).
+  bool hasSymbolicLinks;
+  // File modes decide who may read a file (Windows has ACLs instead).
+  bool hasFileModes;
+  // The file name of the program `base` ("dfwconfig", "dfwconfig.exe").
+  std::string programFileName(const std::string& base) const;
   // The file names of a loadable module and of a shared library named
   // `base`, as the build makes them.
   std::string moduleFileName(const std::string& base) const;
@@ -24,5 +43,11 @@ struct PlatformFacts {
 };
 
 const PlatformFacts& platformFacts();
+
+// The names that the module at `path` exports, sorted, read from the file by
+// the Linux side's binary tools (nm; x86_64-w64-mingw32-objdump for a DLL).
+// An export that is not a function is listed as "name (kind K)". Throws
+// std::runtime_error when the tool fails.
+std::vector<std::string> exportedNames(const std::string& path);
 
 }  // namespace QSK::Testing

@@ -10,6 +10,7 @@
 
 #include "platform/child_process.h"
 #include "platform/platform.h"
+#include "tests/support/platform_facts.h"
 
 namespace QSK::Testing {
 namespace fs = std::filesystem;
@@ -37,9 +38,7 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ignored);
 }
 
-std::string TempDir::file(const std::string& relative) const {
-  return fs::path(path_ + "/" + relative).make_preferred().string();
-}
+std::string TempDir::file(const std::string& relative) const { return path_ + "/" + relative; }
 
 std::string TempDir::write(const std::string& relative, const std::string& content) const {
   const fs::path target = file(relative);
@@ -57,12 +56,12 @@ std::string TempDir::makeDir(const std::string& relative) const {
 
 namespace {
 
-Platform::ChildOptions childOptions(const ProcessOptions& options, int seconds) {
+Platform::ChildOptions childOptions(const ProcessOptions& options) {
   Platform::ChildOptions child;
   child.environment = options.environment;
   child.workingDirectory = options.workingDirectory;
   child.input = options.input;
-  child.timeoutSeconds = seconds;
+  child.timeoutSeconds = options.timeoutSeconds;
   child.output = options.output;
   return child;
 }
@@ -78,12 +77,14 @@ ProcessResult processResult(Platform::ChildResult&& child) {
 }  // namespace
 
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
-  return processResult(Platform::runChild(argv, childOptions(options, 0)));
+  return processResult(Platform::runChild(argv, childOptions(options)));
 }
 
 ProcessResult runGuarded(const std::vector<std::string>& argv, const ProcessOptions& options,
                          int seconds) {
-  return processResult(Platform::runChild(argv, childOptions(options, seconds)));
+  ProcessOptions guarded = options;
+  guarded.timeoutSeconds = seconds;
+  return runProcess(argv, guarded);
 }
 
 std::string describe(const ProcessResult& result) {
@@ -99,7 +100,6 @@ constexpr const char* kPrivateHostScript =
     "printf %s \"$1\" > /proc/sys/kernel/hostname && mount --bind \"$2\" /etc/hosts && "
     "mount --bind \"$3\" /etc/nsswitch.conf || { echo 'namespace set-up failed' >&2; exit 97; }; "
     "shift 3; exec \"$@\"";
-
 
 // The Linux command that runs the rest of its arguments as `host`, killed
 // after `seconds`; its files are made in `files`.
@@ -126,8 +126,7 @@ std::vector<std::string> hostSideCommand(const std::vector<std::string>& command
   const auto wineRun = Platform::environmentVariable("QSK_WINE_RUN");
   const auto winePrefix = Platform::environmentVariable("WINEPREFIX");
   if (!wineRun || !winePrefix) return command;
-  std::vector<std::string> argv = {*wineRun, *winePrefix,
-                                   Platform::hostSystemPath(command.at(0))};
+  std::vector<std::string> argv = {*wineRun, *winePrefix, Platform::hostSystemPath(command.at(0))};
   argv.insert(argv.end(), command.begin() + 1, command.end());
   return argv;
 }
@@ -140,11 +139,13 @@ ProcessResult runAsPrivateHost(const std::vector<std::string>& command, const Pr
   std::vector<std::string> argv = privateHostCommand(host, files, seconds);
   const std::vector<std::string> program = hostSideCommand(command);
   argv.insert(argv.end(), program.begin(), program.end());
+  // The command line above ends the child after `seconds`.
   ProcessOptions hostOptions = options;
+  hostOptions.timeoutSeconds = 0;
   if (!options.workingDirectory.empty()) {
     hostOptions.workingDirectory = Platform::hostSystemPath(options.workingDirectory);
   }
-  return processResult(Platform::runHostSystemProgram(argv, childOptions(hostOptions, 0)));
+  return runHostProgram(argv, hostOptions);
 }
 
 bool privateHostsUsable(std::string& reason) {
@@ -173,9 +174,34 @@ bool privateHostsUsable(std::string& reason) {
   return why.empty();
 }
 
+ProcessResult runHostProgram(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  return processResult(Platform::runHostSystemProgram(argv, childOptions(options)));
+}
+
+std::string hostPath(const std::string& path) { return Platform::hostSystemPath(path); }
+
+std::string asWorkingDirectory(const std::string& directory) {
+  return fs::path(directory).make_preferred().string();
+}
+
 std::string executableDirectory() { return Platform::executableDirectory(); }
 
 std::string buildBinDirectory() { return executableDirectory(); }
+
+std::string buildProgram(const std::string& base) {
+  return (fs::path(buildBinDirectory()) / platformFacts().programFileName(base))
+      .make_preferred()
+      .string();
+}
+
+std::string buildSharedLibrary(const std::string& base) {
+  const PlatformFacts& platform = platformFacts();
+  return (fs::path(platform.sharedLibrariesBesidePrograms ? buildBinDirectory()
+                                                          : buildLibDirectory()) /
+          platform.sharedLibraryFileName(base))
+      .make_preferred()
+      .string();
+}
 
 std::string buildLibDirectory() {
   return (fs::path(executableDirectory()).parent_path() / "lib").make_preferred().string();

@@ -46,6 +46,7 @@ struct ProcessOptions {
   std::map<std::string, std::optional<std::string>> environment;
   std::string workingDirectory;  // empty: this process's
   std::string input;             // written to the child's standard input
+  int timeoutSeconds = 0;        // > 0: the child is killed after that long
   // Where the child's standard output goes: captured in ProcessResult::out,
   // or (leaving `out` empty) /dev/full, closed, or a pipe whose reading end
   // is closed before the child starts. The child inherits this process's
@@ -56,8 +57,8 @@ struct ProcessOptions {
 
 // Runs `argv` (argv[0] is a path) and waits for it.
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
-// As runProcess, but the child is killed after `seconds` (a hang then fails
-// the test instead of stalling the suite).
+// As runProcess with a timeout of `seconds` (a hang then fails the test
+// instead of stalling the suite); a killed child exits with 137.
 ProcessResult runGuarded(const std::vector<std::string>& argv, const ProcessOptions& options = {},
                          int seconds = 20);
 // Exit status and both outputs, for failure messages.
@@ -81,11 +82,27 @@ ProcessResult runAsPrivateHost(const std::vector<std::string>& command, const Pr
 // (unshare missing or not permitted). Asks once per process.
 bool privateHostsUsable(std::string& reason);
 
+// Runs a program of the machine the suite is built on (Linux, also when the
+// suite runs under wine), given with that machine's paths (hostPath).
+ProcessResult runHostProgram(const std::vector<std::string>& argv,
+                             const ProcessOptions& options = {});
+// The build machine's name for `path` (the Unix path of a Windows path under
+// wine).
+std::string hostPath(const std::string& path);
+// `directory` as the system reports it when it is the working directory
+// (Windows writes "\" for every separator).
+std::string asWorkingDirectory(const std::string& directory);
+
 // The directory of the running test executable.
 std::string executableDirectory();
 // The build tree's bin/ and lib/ directories (beside the test executables).
 std::string buildBinDirectory();
 std::string buildLibDirectory();
+// The program `base` of the build tree's bin/ (with the system's suffix).
+std::string buildProgram(const std::string& base);
+// The shared library `base` of the build tree (lib/ on Linux, bin/ beside
+// the programs on Windows).
+std::string buildSharedLibrary(const std::string& base);
 
 std::string readFile(const std::string& path);
 

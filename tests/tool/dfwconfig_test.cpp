@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/platform_facts.h"
 #include "tests/tool/tool_runner.h"
 
 namespace QSK::Testing {
@@ -216,18 +217,19 @@ TEST_F(DfwConfigTest, ComponentThatCannotBeLoadedExitsWithThree) {
   const std::string textFile =
       dir_.write("text.so", std::string(200, '#') + " this is no shared library\n");
   dir_.makeDir("cwd");
-  static const struct {
+  const PlatformFacts& platform = platformFacts();
+  const std::string kernel = buildSharedLibrary("QSKKernelUtil_22_9");
+  const struct {
     const char* name;
     std::string component;
     std::string shownPath;
     std::string reason;
   } cases[] = {
-      {"missing file", dir_.file("absent.so"), dir_.file("absent.so"), "No such file"},
-      {"relative name, from the working directory", "absent.so", dir_.file("cwd/absent.so"),
-       "No such file"},
-      {"not a library", textFile, textFile, "invalid ELF header"},
-      {"a library without the entry points", buildLibDirectory() + "/libQSKKernelUtil_22_9.so",
-       buildLibDirectory() + "/libQSKKernelUtil_22_9.so", "QSK_Comp_Init"},
+      {"missing file", dir_.file("absent.so"), dir_.file("absent.so"), platform.missingLibraryText},
+      {"relative name, from the working directory", "absent.so",
+       asWorkingDirectory(dir_.file("cwd")) + "/absent.so", platform.missingLibraryText},
+      {"not a library", textFile, textFile, platform.notALibraryText},
+      {"a library without the entry points", kernel, kernel, "QSK_Comp_Init"},
   };
   for (const auto& c : cases) {
     ProcessOptions options;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/platform_facts.h"
 #include "tests/tool/tool_runner.h"
 
 namespace QSK::Testing {
@@ -69,7 +70,9 @@ TEST_F(NccGoldenTest, WithoutQaTheDumpShowsTheHost) {
   ASSERT_EQ(result.exitCode, 0) << describe(result);
   EXPECT_EQ(result.out.find("[localhost]"), std::string::npos) << result.out;
   EXPECT_EQ(result.out.find("<OS_TYPE>"), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("\tdescription  = 'This is a LINUX machine with "), std::string::npos)
+  EXPECT_NE(result.out.find(std::string("\tdescription  = 'This is a ") +
+                            QSK::Testing::platformFacts().osType + " machine with "),
+            std::string::npos)
       << result.out;
 }
 

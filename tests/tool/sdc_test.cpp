@@ -84,7 +84,9 @@ TEST_F(SdcToolTest, ReadsTheDefaultFileFromTheWorkingDirectoryOrAResourceDirecto
     const ProcessResult r = runTool(all, options);
     ASSERT_EQ(r.exitCode, 0) << name << "\n" << describe(r);
     const Json outcome = Json::parse(r.out);
-    EXPECT_EQ(outcome["file"], resources + "/SDC.xml") << name;
+    // From the working directory the path starts as the system reports it.
+    const std::string directory = cwd == resources ? asWorkingDirectory(resources) : resources;
+    EXPECT_EQ(outcome["file"], directory + "/SDC.xml") << name;
     EXPECT_EQ(outcome["records"],
               records({{"rk.root", "/opt/rk"}, {" spaced ", "a b"}, {"empty", ""}}))
         << name;

@@ -20,7 +20,7 @@ std::vector<std::string> toolCommand(const std::string& tool, const std::vector<
 
 }  // namespace
 
-std::string toolPath() { return buildBinDirectory() + "/dfwconfig"; }
+std::string toolPath() { return buildProgram("dfwconfig"); }
 
 ProcessResult runTool(const std::vector<std::string>& args, ProcessOptions options) {
   return runToolAt(toolPath(), args, std::move(options));

@@ -51,7 +51,6 @@ std::string hostSystemPath(const std::string& path);
 // Runs the host-system program `argv` (host paths) as runChild does; the
 // working directory and the environment entries are given to it as they
 // stand.
-ChildResult runHostSystemProgram(const std::vector<std::string>& argv,
-                                 const ChildOptions& options);
+ChildResult runHostSystemProgram(const std::vector<std::string>& argv, const ChildOptions& options);
 
 }  // namespace QSK::Platform

@@ -8,6 +8,7 @@
 #include "framework/remoting/dfw/common/dfw_util.h"
 #include "framework/remoting/dfw/common/testing/utility_probe_runner.h"
 #include "platform/platform.h"
+#include "tests/support/platform_facts.h"
 
 namespace QSK::Framework::Remoting {
 namespace {
@@ -30,8 +31,8 @@ TEST(HostInfo, MemoryIsCountedInWholeGigabytes) {
 
 TEST(HostInfo, FixedTextsAndCounts) {
   for (int call = 0; call < 2; ++call) {
-    EXPECT_EQ(get_os_type(), "LINUX");
-    EXPECT_EQ(get_platform_name(), "linux64");
+    EXPECT_EQ(get_os_type(), QSK::Testing::platformFacts().osType);
+    EXPECT_EQ(get_platform_name(), QSK::Testing::platformFacts().platformName);
   }
   EXPECT_GE(get_num_cpus(), 1);
   EXPECT_EQ(get_total_memory_gb(),

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/remoting/dfw/common/testing/utility_probe_runner.h"
+#include "tests/support/platform_facts.h"
 
 namespace QSK::Framework::Remoting {
 namespace {
@@ -54,7 +55,10 @@ class IpSelection : public ::testing::Test {
 };
 
 TEST_F(IpSelection, DecisionFollowsThePreferenceOrder) {
-  static const struct {
+  const QSK::Testing::PlatformFacts& platform = QSK::Testing::platformFacts();
+  // How the resolver writes the host name "fe80::1%lo" back.
+  const std::string scoped = std::string("fe80::1") + platform.loopbackScope;
+  const struct {
     const char* name;
     std::string hostName;
     std::vector<std::string> addresses;
@@ -216,8 +220,8 @@ TEST_F(IpSelection, DecisionFollowsThePreferenceOrder) {
        std::nullopt,
        {"ip", "ipversion"},
        {"ip -5 0 ", "ipversion 0"},
-       {kStart, "fe80::1%lo skipping because % is in address", kUndecided, kStart,
-        "fe80::1%lo skipping because % is in address", kUndecided, kUndecided}},
+       {kStart, scoped + " skipping because % is in address", kUndecided, kStart,
+        scoped + " skipping because % is in address", kUndecided, kUndecided}},
       {"a host name that does not resolve",
        kHost,
        {},
@@ -225,7 +229,7 @@ TEST_F(IpSelection, DecisionFollowsThePreferenceOrder) {
        std::nullopt,
        {"ip"},
        {"ip -1 0 "},
-       {kStart, "Failed to get IP address:resolve: Host not found (authoritative)"}},
+       {kStart, std::string("Failed to get IP address:") + platform.hostNotFoundText}},
   };
   for (const auto& c : cases) {
     const auto result = Testing::runProbeAsHost(c.hostName, hostsFile(c.addresses), c.steps,

@@ -4,6 +4,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/remoting/dfw/config/dfwconfigreader.h"
@@ -55,15 +56,24 @@ class WorkingDirectory {
 icu::UnicodeString ustring(const std::string& text) { return icu::UnicodeString::fromUTF8(text); }
 
 // A file tree below a fresh directory, and the working directory in its
-// "w". In every text "@" stands for the tree's root (its canonical path, as
-// the working directory reports it).
+// "w". In every text "@" stands for the tree's root (its canonical path) and
+// "@/w" for the working directory as the system reports it (with the
+// system's own separator).
 class Tree {
  public:
-  Tree() : root_(fs::canonical(dir_.path()).string()), inside_(dir_.makeDir("w")) {}
+  Tree()
+      : root_(fs::canonical(dir_.path()).string()),
+        inside_(dir_.makeDir("w")),
+        working_(fs::current_path().string()) {}
 
   std::string expand(const std::string& text) const {
     std::string out;
-    for (const char c : text) {
+    std::string_view rest = text;
+    if (rest.starts_with("@/w") && (rest.size() == 3 || rest[3] == '/')) {
+      out = working_;
+      rest.remove_prefix(3);
+    }
+    for (const char c : rest) {
       if (c == '@') {
         out += root_;
       } else {
@@ -88,6 +98,7 @@ class Tree {
   TempDir dir_;
   std::string root_;
   WorkingDirectory inside_;
+  std::string working_;
 };
 
 struct SearchCase {

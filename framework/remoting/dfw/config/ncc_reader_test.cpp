@@ -9,6 +9,7 @@
 #include "framework/remoting/dfw/config/testing/fake_configuration.h"
 #include "framework/remoting/dfw/config/testing/reader_fixture.h"
 #include "qsk/environment.h"
+#include "tests/support/platform_facts.h"
 #include "tests/support/test_support.h"
 
 namespace QSK::Framework::Remoting {
@@ -135,7 +136,10 @@ TEST_F(NccReaderTest, WithoutAFileOnlyTheBuiltInRecords) {
   EXPECT_TRUE(result.ok());
   EXPECT_EQ(result.paramCount(), 0);
   EXPECT_EQ(contents(records), built_ins());
-  EXPECT_EQ(records[2].description.rfind("This is a LINUX machine with ", 0), 0u)
+  EXPECT_EQ(
+      records[2].description.rfind(
+          std::string("This is a ") + QSK::Testing::platformFacts().osType + " machine with ", 0),
+      0u)
       << records[2].description;
   EXPECT_TRUE(name.isEmpty());
 }

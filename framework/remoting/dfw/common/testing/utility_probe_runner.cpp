@@ -15,7 +15,7 @@ QSK::Testing::ProcessOptions options(const ProbeEnvironment& environment) {
   return result;
 }
 
-std::string probePath() { return QSK::Testing::buildBinDirectory() + "/utility_probe"; }
+std::string probePath() { return QSK::Testing::buildProgram("utility_probe"); }
 
 bool isAddressLine(const std::string& message) {
   const auto endsWith = [&message](const std::string& tail) {
