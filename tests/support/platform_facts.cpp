@@ -12,20 +12,21 @@ namespace QSK::Testing {
 // The texts of FormatMessage, without the full stop that the platform layer
 // drops.
 const PlatformFacts& platformFacts() {
-  static const PlatformFacts facts{"WIN",
-                                   "win64",
-                                   ';',
-                                   "File not found",
-                                   "NUL",
-                                   "NUL",
-                                   false,
-                                   "Module not found",
-                                   "Bad EXE format",
-                                   true,
-                                   "%1",
-                                   "resolve: Host not found",
-                                   false,
-                                   false};
+  static const PlatformFacts facts{.osType = "WIN",
+                                   .platformName = "win64",
+                                   .pathListSeparator = ';',
+                                   .missingFileText = "File not found",
+                                   .nullDevice = "NUL",
+                                   .characterDevice = "NUL",
+                                   .hasFifos = false,
+                                   .missingLibraryText = "Module not found",
+                                   .notALibraryText = "Bad EXE format",
+                                   .sharedLibrariesBesidePrograms = true,
+                                   .loopbackScope = "%1",
+                                   .hostNotFoundText = "resolve: Host not found",
+                                   .hasSymbolicLinks = false,
+                                   .hasFileModes = false,
+                                   .anyCharacterInFileNames = false};
   return facts;
 }
 std::string PlatformFacts::programFileName(const std::string& base) const { return base + ".exe"; }
@@ -60,20 +61,21 @@ std::vector<std::string> exportedNames(const std::string& path) {
 }
 #else
 const PlatformFacts& platformFacts() {
-  static const PlatformFacts facts{"LINUX",
-                                   "linux64",
-                                   ':',
-                                   "No such file or directory",
-                                   "/dev/null",
-                                   "/dev/zero",
-                                   true,
-                                   "No such file",
-                                   "invalid ELF header",
-                                   false,
-                                   "%lo",
-                                   "resolve: Host not found (authoritative)",
-                                   true,
-                                   true};
+  static const PlatformFacts facts{.osType = "LINUX",
+                                   .platformName = "linux64",
+                                   .pathListSeparator = ':',
+                                   .missingFileText = "No such file or directory",
+                                   .nullDevice = "/dev/null",
+                                   .characterDevice = "/dev/zero",
+                                   .hasFifos = true,
+                                   .missingLibraryText = "No such file",
+                                   .notALibraryText = "invalid ELF header",
+                                   .sharedLibrariesBesidePrograms = false,
+                                   .loopbackScope = "%lo",
+                                   .hostNotFoundText = "resolve: Host not found (authoritative)",
+                                   .hasSymbolicLinks = true,
+                                   .hasFileModes = true,
+                                   .anyCharacterInFileNames = true};
   return facts;
 }
 std::string PlatformFacts::programFileName(const std::string& base) const { return base; }

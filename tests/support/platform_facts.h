@@ -34,6 +34,9 @@ struct PlatformFacts {
   bool hasSymbolicLinks;
   // File modes decide who may read a file (Windows has ACLs instead).
   bool hasFileModes;
+  // File names may hold control characters and any of <>:"|?* (not on
+  // Windows).
+  bool anyCharacterInFileNames;
   // The file name of the program `base` ("dfwconfig", "dfwconfig.exe").
   std::string programFileName(const std::string& base) const;
   // The file names of a loadable module and of a shared library named

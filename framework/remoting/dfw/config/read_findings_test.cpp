@@ -474,9 +474,13 @@ TEST_F(ReadFindingsTest, CollectingChangesNoRecordResultOrTrace) {
     // elements left out.
     QSK::Platform::setEnvironmentVariable("DEBUG_REMOTEBRIDGE", "cr:rr:dr:sr:nr:tr:qa:Nf:Np");
     std::vector<std::pair<Kind, std::string>> files;
+    // Numbered files: the names of the mistakes hold characters that not
+    // every file system takes.
     for (const Mistake& c : mistakes()) {
-      if (!skipped(c.kind))
-        files.emplace_back(c.kind, dir_.write(std::string(c.name) + ".xml", xml(expand(c.body))));
+      if (!skipped(c.kind)) {
+        files.emplace_back(c.kind,
+                           dir_.write(std::to_string(files.size()) + ".xml", xml(expand(c.body))));
+      }
     }
     for (const auto& c : kExamples) {
       if (!skipped(c.kind)) files.emplace_back(c.kind, example(c.file));
