@@ -1,12 +1,15 @@
 // The platform layer on Windows. Texts cross this seam as UTF-8 and are
 // UTF-16 on the Windows side; every call is the "W" form, so no ANSI code page
 // ever decides how a file name or a value is read.
+// clang-format off
+// winsock2.h must come before windows.h, and shellapi.h after it.
 #include <winsock2.h>
-// winsock2.h must come before windows.h.
-#include <shellapi.h>
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -267,8 +270,11 @@ std::vector<std::string> commandLineArguments(int argc, char** argv) {
 
 void useUtf8Console() {
   // Only a console has a code page; redirected output is passed on as the
-  // UTF-8 bytes the program writes.
-  ::SetConsoleOutputCP(CP_UTF8);
+  // UTF-8 bytes the program writes. The console outlives the program, so its
+  // code page is given back at exit.
+  static const UINT previous = ::GetConsoleOutputCP();
+  if (previous == 0 || previous == CP_UTF8 || !::SetConsoleOutputCP(CP_UTF8)) return;
+  std::atexit([] { ::SetConsoleOutputCP(previous); });
 }
 
 FileStatus fileStatus(const std::string& path) {
