@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <cwctype>
 #include <fstream>
@@ -210,9 +211,45 @@ void removeWorkDirectory(const std::wstring& directory) {
   ::RemoveDirectoryW(directory.c_str());
 }
 
+// Whether `path` is a Linux program (an ELF file), which under wine runs
+// only on the Linux side.
+bool isHostSystemProgram(const std::string& path) {
+  char magic[4] = {};
+  std::ifstream(toWide(path).c_str(), std::ios::binary).read(magic, sizeof magic);
+  return std::memcmp(magic,
+                     "\x7f"
+                     "ELF",
+                     4) == 0;
+}
+
+bool isDrivePath(const std::string& text) {
+  return text.size() >= 3 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':' &&
+         (text[2] == '\\' || text[2] == '/');
+}
+
+// A Linux program started from here, with the Windows paths among its
+// arguments and its working directory given as the Linux side names them.
+ChildResult runOnHostSide(const std::vector<std::string>& argv, const ChildOptions& options) {
+  std::vector<std::string> hostArgv;
+  if (options.timeoutSeconds > 0) {
+    hostArgv = {"/usr/bin/timeout", "--signal=KILL", std::to_string(options.timeoutSeconds)};
+  }
+  for (const std::string& argument : argv) {
+    const std::string host = isDrivePath(argument) ? hostSystemPath(argument) : std::string();
+    hostArgv.push_back(host.empty() ? argument : host);
+  }
+  ChildOptions hostOptions = options;
+  hostOptions.timeoutSeconds = 0;
+  if (!options.workingDirectory.empty()) {
+    hostOptions.workingDirectory = hostSystemPath(options.workingDirectory);
+  }
+  return runHostSystemProgram(hostArgv, hostOptions);
+}
+
 }  // namespace
 
 ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& options) {
+  if (isHostSystemProgram(argv.at(0)) && hostSystemReachable()) return runOnHostSide(argv, options);
   std::wstring commandLine;
   for (const std::string& argument : argv) {
     if (!commandLine.empty()) commandLine += L' ';
@@ -237,6 +274,8 @@ ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& o
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = inRead.get();
     startup.hStdError = errWrite.get();
+    // The child shares this console (no CREATE_NO_WINDOW): with a console of
+    // its own, a missing standard output would be given the console's.
     switch (options.output) {
       case ChildOptions::Output::kCaptured:
       case ChildOptions::Output::kFullDevice:
@@ -251,10 +290,9 @@ ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& o
         startup.hStdOutput = brokenWrite.get();
         break;
     }
-    const BOOL created =
-        ::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                         CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, environment.data(),
-                         directory.empty() ? nullptr : directory.c_str(), &startup, &process);
+    const BOOL created = ::CreateProcessW(
+        application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+        environment.data(), directory.empty() ? nullptr : directory.c_str(), &startup, &process);
     const DWORD error = ::GetLastError();
     inRead.reset();
     outWrite.reset();

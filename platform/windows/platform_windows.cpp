@@ -8,10 +8,15 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <io.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/platform.h"
 
@@ -174,6 +179,47 @@ bool writeStandardError(const std::string& text) {
   const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
   if (error == INVALID_HANDLE_VALUE || error == nullptr) return false;
   return writeAll(error, text);
+}
+
+// The standard streams go through the C runtime's descriptors, so that
+// output keeps the text mode (CRLF line ends) of everything else the program
+// writes there, and errors read as errno texts.
+bool isTerminal(StandardStream stream) {
+  return ::_isatty(stream == StandardStream::kOutput ? 1 : 2) != 0;
+}
+
+bool writeStandardOutput(std::string_view text, std::string& error) {
+  while (!text.empty()) {
+    const unsigned chunk =
+        text.size() > 0x40000000 ? 0x40000000 : static_cast<unsigned>(text.size());
+    _doserrno = 0;
+    const int written = ::_write(1, text.data(), chunk);
+    if (written < 0) {
+      // The C runtime reads a closed pipe as EINVAL; the system's own error,
+      // where there is one, says what happened.
+      const unsigned long system = _doserrno;
+      error = system != 0 ? errorText(system) : std::strerror(errno);
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+StandardOutputToError::StandardOutputToError() {
+  std::fflush(stdout);
+  saved_ = ::_dup(1);
+  ::_dup2(2, 1);
+}
+
+StandardOutputToError::~StandardOutputToError() {
+  std::fflush(stdout);
+  if (saved_ < 0) {
+    ::_close(1);
+    return;
+  }
+  ::_dup2(saved_, 1);
+  ::_close(saved_);
 }
 
 bool setEnvironmentVariable(const std::string& name, const std::string& value) {

@@ -26,7 +26,13 @@ const PlatformFacts& platformFacts() {
                                    .hostNotFoundText = "resolve: Host not found",
                                    .hasSymbolicLinks = false,
                                    .hasFileModes = false,
-                                   .anyCharacterInFileNames = false};
+                                   .anyCharacterInFileNames = false,
+                                   .bytesInFileNames = false,
+                                   .caseSensitiveFileNames = false,
+                                   .hasFullDevice = false,
+                                   .closedOutputText = "Invalid handle",
+                                   .brokenPipeText = "Pipe closed",
+                                   .terminalsByScript = false};
   return facts;
 }
 std::string PlatformFacts::programFileName(const std::string& base) const { return base + ".exe"; }
@@ -75,7 +81,13 @@ const PlatformFacts& platformFacts() {
                                    .hostNotFoundText = "resolve: Host not found (authoritative)",
                                    .hasSymbolicLinks = true,
                                    .hasFileModes = true,
-                                   .anyCharacterInFileNames = true};
+                                   .anyCharacterInFileNames = true,
+                                   .bytesInFileNames = true,
+                                   .caseSensitiveFileNames = true,
+                                   .hasFullDevice = true,
+                                   .closedOutputText = "Bad file descriptor",
+                                   .brokenPipeText = "Broken pipe",
+                                   .terminalsByScript = true};
   return facts;
 }
 std::string PlatformFacts::programFileName(const std::string& base) const { return base; }

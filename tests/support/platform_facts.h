@@ -37,6 +37,19 @@ struct PlatformFacts {
   // File names may hold control characters and any of <>:"|?* (not on
   // Windows).
   bool anyCharacterInFileNames;
+  // File names are byte strings that need not be UTF-8 (Windows names are
+  // UTF-16), and names that differ in case only name different files.
+  bool bytesInFileNames;
+  bool caseSensitiveFileNames;
+  // A device on which every write fails as the disk were full (/dev/full).
+  bool hasFullDevice;
+  // The system's texts for writing to a closed standard output and to a pipe
+  // that nobody reads.
+  const char* closedOutputText;
+  const char* brokenPipeText;
+  // script(1) can give a program a terminal (Windows programs have
+  // consoles).
+  bool terminalsByScript;
   // The file name of the program `base` ("dfwconfig", "dfwconfig.exe").
   std::string programFileName(const std::string& base) const;
   // The file names of a loadable module and of a shared library named

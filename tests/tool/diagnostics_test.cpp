@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/platform_facts.h"
 #include "tests/tool/tool_runner.h"
 
 namespace QSK::Testing {
@@ -97,26 +98,33 @@ TEST(DfwConfigDiagnostics, CheckWarnsAboutTheFilesOfItsDirectory) {
     // Per read (rsm, dsc, sdc, ncc), the codes and files of its diagnostics.
     std::vector<std::vector<std::string>> codes;
     std::vector<std::vector<std::string>> diagnosedFiles;
+    bool caseMatters = false;
   } cases[] = {
       {"empty directory", {}, {{"no-config-files"}, {}, {}, {}}, {{""}, {}, {}, {}}},
       {"names differing in case only",
        {"rsm.xml", "Ncc.XML"},
        {{"no-config-files", "file-name-case"}, {}, {}, {"file-name-case"}},
-       {{"", "/rsm.xml"}, {}, {}, {"/Ncc.XML"}}},
+       {{"", "/rsm.xml"}, {}, {}, {"/Ncc.XML"}},
+       true},
       {"one file right, one in the wrong case",
        {"RSM.xml", "dsc.xml"},
        {{}, {"file-name-case"}, {}, {}},
-       {{}, {"/dsc.xml"}, {}, {}}},
+       {{}, {"/dsc.xml"}, {}, {}},
+       true},
       {"right name and a second spelling",
        {"NCC.xml", "ncc.xml"},
        {{}, {}, {}, {"file-name-case"}},
-       {{}, {}, {}, {"/ncc.xml"}}},
+       {{}, {}, {}, {"/ncc.xml"}},
+       true},
       {"other files are no concern",
        {"RSM.xml.bak", "notes.txt"},
        {{"no-config-files"}, {}, {}, {}},
        {{""}, {}, {}, {}}},
   };
   for (const auto& c : cases) {
+    // Where names differ in case only they name the same file (Windows),
+    // and the reads find them.
+    if (c.caseMatters && !platformFacts().caseSensitiveFileNames) continue;
     TempDir dir;
     for (const std::string& file : c.files) dir.write(file, exampleFor(file));
     const ProcessResult r = runTool({"--set", kSdcSetting, "--json", "check", dir.path()});
@@ -142,20 +150,29 @@ TEST(DfwConfigDiagnostics, CheckWarnsAboutTheFilesOfItsDirectory) {
 
 TEST(DfwConfigDiagnostics, TextFormOfACheckWarning) {
   TempDir dir;
-  dir.write("sdc.xml", "<configuration/>\n");
+  // Where names that differ in case only name the same file (Windows),
+  // sdc.xml would be read: there the directory stays empty.
+  const bool caseMatters = platformFacts().caseSensitiveFileNames;
+  if (caseMatters) dir.write("sdc.xml", "<configuration/>\n");
   const ProcessResult r = runTool({"--set", kSdcSetting, "check", dir.path()});
   EXPECT_EQ(r.exitCode, 0) << describe(r);
-  EXPECT_EQ(r.err, dir.path() +
-                       ": warning: none of RSM.xml, DSC.xml, SDC.xml and NCC.xml is in this "
-                       "directory; every read falls back on the framework environment and the "
-                       "defaults [no-config-files]\n" +
-                       dir.file("sdc.xml") +
-                       ": warning: not read: read_sdc looks for SDC.xml, and names differ in case "
-                       "[file-name-case]\n");
+  std::string expected = dir.path() +
+                         ": warning: none of RSM.xml, DSC.xml, SDC.xml and NCC.xml is in this "
+                         "directory; every read falls back on the framework environment and the "
+                         "defaults [no-config-files]\n";
+  if (caseMatters) {
+    expected += dir.file("sdc.xml") +
+                ": warning: not read: read_sdc looks for SDC.xml, and names differ in case "
+                "[file-name-case]\n";
+  }
+  EXPECT_EQ(r.err, expected);
   EXPECT_THAT(r.out, StartsWith("read_rsm  (no file)  0 records  ok\n"));
 }
 
 TEST(DfwConfigDiagnostics, ColourOnlyOnATerminalWithoutNoColor) {
+  if (!platformFacts().terminalsByScript) {
+    GTEST_SKIP() << "script(1) gives Linux programs a terminal, not a Windows program a console";
+  }
   TempDir dir;
   const std::string command = toolPath() + " --set " + kSdcSetting + " check " + dir.path();
   ProcessOptions plain;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/platform_facts.h"
 #include "tests/tool/tool_runner.h"
 
 namespace QSK::Testing {
@@ -16,14 +17,14 @@ using Output = ProcessOptions::Output;
 
 TEST(DfwConfigWriteFailure, EveryCommandExitsWithFourAndNamesTheError) {
   const std::string examples = examplesDirectory();
-  static const struct {
+  const struct {
     const char* name;
     Output output;
     const char* reason;
   } outputs[] = {
       {"full disk", Output::kFullDevice, "No space left on device"},
-      {"closed standard output", Output::kClosed, "Bad file descriptor"},
-      {"broken pipe, signal ignored", Output::kBrokenPipe, "Broken pipe"},
+      {"closed standard output", Output::kClosed, platformFacts().closedOutputText},
+      {"broken pipe, signal ignored", Output::kBrokenPipe, platformFacts().brokenPipeText},
   };
   const std::vector<std::vector<std::string>> commands{
       {"ncc", examples + "/NCC.xml"},
@@ -39,6 +40,8 @@ TEST(DfwConfigWriteFailure, EveryCommandExitsWithFourAndNamesTheError) {
       {"sdc", examples + "/absent.xml"},
   };
   for (const auto& o : outputs) {
+    // Windows has no device that is always full.
+    if (o.output == Output::kFullDevice && !platformFacts().hasFullDevice) continue;
     for (const std::vector<std::string>& args : commands) {
       ProcessOptions options;
       options.output = o.output;
@@ -53,9 +56,15 @@ TEST(DfwConfigWriteFailure, EveryCommandExitsWithFourAndNamesTheError) {
   }
 }
 
+// An output where every write fails: a full disk, or on Windows (which has no
+// full device) a broken pipe.
+Output failingOutput() {
+  return platformFacts().hasFullDevice ? Output::kFullDevice : Output::kBrokenPipe;
+}
+
 TEST(DfwConfigWriteFailure, NothingToWriteIsNoFailure) {
   ProcessOptions options;
-  options.output = Output::kFullDevice;
+  options.output = failingOutput();
   const ProcessResult quiet =
       runTool({"--quiet", "ncc", examplesDirectory() + "/NCC.xml"}, options);
   EXPECT_EQ(quiet.exitCode, 0) << describe(quiet);
@@ -77,7 +86,7 @@ TEST(DfwConfigWriteFailure, ComponentOutputStillReachesStandardErrorUnderJson) {
 
 TEST(DfwConfigWriteFailure, ThreeWinsOverFour) {
   ProcessOptions options;
-  options.output = Output::kFullDevice;
+  options.output = failingOutput();
   const ProcessResult r = runTool({"--component", QSK_RAISING_COMPONENT, "ncc"}, options);
   EXPECT_EQ(r.exitCode, 3) << describe(r);
   EXPECT_THAT(r.err, HasSubstr("read_ncc raised"));

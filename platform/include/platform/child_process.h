@@ -34,7 +34,9 @@ struct ChildResult {
 // Runs `argv` (argv[0] is a path) and waits for it, feeding its standard input
 // and draining both outputs together. A child killed for its timeout reads as
 // killed by SIGKILL (137). Throws std::runtime_error when it cannot be
-// started.
+// started. Under wine a Linux program (/usr/bin/xmllint, say) runs on the
+// Linux side through runHostSystemProgram, its arguments that are Windows
+// paths ("C:\\...") and its working directory given as Linux paths.
 ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& options);
 
 // Programs of the machine the suite runs on. Under wine a Windows program can
