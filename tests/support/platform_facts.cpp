@@ -32,6 +32,8 @@ const PlatformFacts& platformFacts() {
                                    .hasFullDevice = false,
                                    .closedOutputText = "Invalid handle",
                                    .brokenPipeText = "Pipe closed",
+                                   .redirectableClosedOutput = false,
+                                   .addressSpaceLimits = false,
                                    .terminalsByScript = false};
   return facts;
 }
@@ -87,6 +89,8 @@ const PlatformFacts& platformFacts() {
                                    .hasFullDevice = true,
                                    .closedOutputText = "Bad file descriptor",
                                    .brokenPipeText = "Broken pipe",
+                                   .redirectableClosedOutput = true,
+                                   .addressSpaceLimits = true,
                                    .terminalsByScript = true};
   return facts;
 }

@@ -47,6 +47,12 @@ struct PlatformFacts {
   // that nobody reads.
   const char* closedOutputText;
   const char* brokenPipeText;
+  // A closed standard output can be pointed elsewhere and stdout follows
+  // (not where the program started without one: Windows).
+  bool redirectableClosedOutput;
+  // prlimit(1) can limit the tool's address space (wine needs more address
+  // space for itself than any useful limit leaves).
+  bool addressSpaceLimits;
   // script(1) can give a program a terminal (Windows programs have
   // consoles).
   bool terminalsByScript;

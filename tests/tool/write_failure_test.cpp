@@ -74,6 +74,10 @@ TEST(DfwConfigWriteFailure, NothingToWriteIsNoFailure) {
 TEST(DfwConfigWriteFailure, ComponentOutputStillReachesStandardErrorUnderJson) {
   static const Output outputs[] = {Output::kFullDevice, Output::kClosed, Output::kBrokenPipe};
   for (const Output output : outputs) {
+    if (output == Output::kFullDevice && !platformFacts().hasFullDevice) continue;
+    // A Windows program started without a standard output has a C runtime
+    // stdout that no redirection reaches: the component's output is lost.
+    if (output == Output::kClosed && !platformFacts().redirectableClosedOutput) continue;
     ProcessOptions options;
     options.output = output;
     options.environment["DEBUG_REMOTEBRIDGE"] = "rr";
