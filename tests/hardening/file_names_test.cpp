@@ -8,7 +8,6 @@
 
 #include "tests/hardening/bad_input_checks.h"
 #include "tests/hardening/hardening_support.h"
-#include "tests/support/platform_facts.h"
 #include "tests/support/test_support.h"
 #include "tests/tool/tool_runner.h"
 
@@ -30,11 +29,7 @@ ProcessResult runFrom(const std::string& workingDirectory, std::vector<std::stri
   return runToolAt("/usr/bin/timeout", args, options);
 }
 
-constexpr const char* kUtf16Names =
-    "file names are UTF-16 on Windows: none holds bytes that are not UTF-8";
-
 TEST(FileNamesNotUtf8, AreFoundByTheirOwnNameOnly) {
-  if (!platformFacts().bytesInFileNames) GTEST_SKIP() << kUtf16Names;
   if (reranAsPrivateHost()) return;
   static const struct {
     const char* name;
@@ -127,7 +122,6 @@ TEST(FileNamesNotUtf8, AreFoundByTheirOwnNameOnly) {
 }
 
 TEST(FileNamesNotUtf8, ShowAsReplacementCharactersInTheTable) {
-  if (!platformFacts().bytesInFileNames) GTEST_SKIP() << kUtf16Names;
   if (reranAsPrivateHost()) return;
   const TempDir dir;
   const std::string file = dir.write("caf\xE9.xml", nccDescribing("d"));

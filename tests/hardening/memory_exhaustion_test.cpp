@@ -12,7 +12,6 @@
 
 #include "tests/hardening/bad_input_checks.h"
 #include "tests/hardening/hardening_support.h"
-#include "tests/support/platform_facts.h"
 #include "tests/support/test_support.h"
 #include "tests/tool/tool_runner.h"
 
@@ -69,9 +68,6 @@ TEST(MemoryExhaustion, EndsInExit3AndAMessageNeverASignal) {
 #ifdef QSK_ADDRESS_SPACE_RESERVED
   GTEST_SKIP() << "the sanitizer's address space reservation leaves no room for a limit";
 #endif
-  if (!platformFacts().addressSpaceLimits) {
-    GTEST_SKIP() << "wine reserves more address space for itself than a limit would leave";
-  }
   if (reranAsPrivateHost(300)) return;
   const TempDir dir;
   static const struct {

@@ -7,7 +7,6 @@
 
 #include "tests/hardening/bad_input_checks.h"
 #include "tests/hardening/hardening_support.h"
-#include "tests/support/platform_facts.h"
 #include "tests/support/test_support.h"
 
 namespace QSK::Testing::Hardening {
@@ -37,7 +36,6 @@ TEST(TableLines, ControlCharactersOfFilesAndResultsAreEscaped) {
     std::size_t lines;  // of standard output
     std::size_t line;   // the line to check, with `dir` in place of "$D"
     const char* expected;
-    bool controlInFileName = false;
   } cases[] = {
       {"a DSC value holding a fake check line",
        +[](const TempDir& d) {
@@ -53,13 +51,13 @@ TEST(TableLines, ControlCharactersOfFilesAndResultsAreEscaped) {
        +[](const TempDir& d) {
          return std::vector<std::string>{"ncc", d.write("N\nread_ncc.xml", kNcc)};
        },
-       6, 0, "read_ncc  $D/N\\nread_ncc.xml  4 records  ok", true},
+       6, 0, "read_ncc  $D/N\\nread_ncc.xml  4 records  ok"},
       {"a directory name with a line break, in check",
        +[](const TempDir& d) {
          d.write("c\rx/NCC.xml", kNcc);
          return std::vector<std::string>{"check", d.file("c\rx")};
        },
-       4, 3, "read_ncc  $D/c\\rx/NCC.xml  4 records  ok", true},
+       4, 3, "read_ncc  $D/c\\rx/NCC.xml  4 records  ok"},
       {"C1 control characters in a cell",
        +[](const TempDir& d) {
          return std::vector<std::string>{
@@ -71,8 +69,6 @@ TEST(TableLines, ControlCharactersOfFilesAndResultsAreEscaped) {
        "  n                           64             0           0             0  a\\x85b\\x9b2J"},
   };
   for (const auto& c : cases) {
-    // Windows file names cannot hold control characters.
-    if (c.controlInFileName && !platformFacts().anyCharacterInFileNames) continue;
     const TempDir dir;
     const ProcessResult r = runToolGuarded(c.place(dir));
     const std::vector<std::string> lines = linesOf(r.out);

@@ -26,14 +26,11 @@ const PlatformFacts& platformFacts() {
                                    .hostNotFoundText = "resolve: Host not found",
                                    .hasSymbolicLinks = false,
                                    .hasFileModes = false,
-                                   .anyCharacterInFileNames = false,
-                                   .bytesInFileNames = false,
                                    .caseSensitiveFileNames = false,
                                    .hasFullDevice = false,
                                    .closedOutputText = "Invalid handle",
                                    .brokenPipeText = "Pipe closed",
                                    .redirectableClosedOutput = false,
-                                   .addressSpaceLimits = false,
                                    .terminalsByScript = false};
   return facts;
 }
@@ -83,14 +80,11 @@ const PlatformFacts& platformFacts() {
                                    .hostNotFoundText = "resolve: Host not found (authoritative)",
                                    .hasSymbolicLinks = true,
                                    .hasFileModes = true,
-                                   .anyCharacterInFileNames = true,
-                                   .bytesInFileNames = true,
                                    .caseSensitiveFileNames = true,
                                    .hasFullDevice = true,
                                    .closedOutputText = "Bad file descriptor",
                                    .brokenPipeText = "Broken pipe",
                                    .redirectableClosedOutput = true,
-                                   .addressSpaceLimits = true,
                                    .terminalsByScript = true};
   return facts;
 }

@@ -34,12 +34,7 @@ struct PlatformFacts {
   bool hasSymbolicLinks;
   // File modes decide who may read a file (Windows has ACLs instead).
   bool hasFileModes;
-  // File names may hold control characters and any of <>:"|?* (not on
-  // Windows).
-  bool anyCharacterInFileNames;
-  // File names are byte strings that need not be UTF-8 (Windows names are
-  // UTF-16), and names that differ in case only name different files.
-  bool bytesInFileNames;
+  // Names that differ in case only name different files (not on Windows).
   bool caseSensitiveFileNames;
   // A device on which every write fails as the disk were full (/dev/full).
   bool hasFullDevice;
@@ -50,9 +45,6 @@ struct PlatformFacts {
   // A closed standard output can be pointed elsewhere and stdout follows
   // (not where the program started without one: Windows).
   bool redirectableClosedOutput;
-  // prlimit(1) can limit the tool's address space (wine needs more address
-  // space for itself than any useful limit leaves).
-  bool addressSpaceLimits;
   // script(1) can give a program a terminal (Windows programs have
   // consoles).
   bool terminalsByScript;
