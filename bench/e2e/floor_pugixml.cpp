@@ -3,11 +3,10 @@
 //   floor_pugixml FILE REPEATS
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <pugixml.hpp>
 #include <string>
 
+#include "bench/e2e/parsed_file.h"
 #include "bench/e2e/timing.h"
 
 int main(int argc, char** argv) {
@@ -17,14 +16,9 @@ int main(int argc, char** argv) {
   }
   const std::string path = argv[1];
   QSK::Bench::reportMedian(std::atoi(argv[2]), [&] {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer_inplace(bytes.data(), bytes.size());
-    if (!parsed) {
-      std::fprintf(stderr, "floor_pugixml: %s\n", parsed.description());
-      std::exit(1);
-    }
+    QSK::Bench::parseFile(path, "floor_pugixml", bytes, document);
     std::size_t nodes = 0;
     for (pugi::xml_node node = document.first_child(); node; node = node.next_sibling()) ++nodes;
     return nodes;

@@ -9,13 +9,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <pugixml.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench/e2e/parsed_file.h"
 #include "bench/e2e/timing.h"
 #include "framework/remoting/dfw/generated/dfwconfigreader_types.h"
 
@@ -96,14 +95,9 @@ int main(int argc, char** argv) {
   }
   const std::string path = argv[1];
   QSK::Bench::reportMedian(std::atoi(argv[2]), [&] {
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
     pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer_inplace(bytes.data(), bytes.size());
-    if (!parsed) {
-      std::fprintf(stderr, "floor_records: %s\n", parsed.description());
-      std::exit(1);
-    }
+    QSK::Bench::parseFile(path, "floor_records", bytes, document);
     return records_of(document).size();
   });
   return 0;
