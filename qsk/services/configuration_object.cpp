@@ -174,7 +174,7 @@ class Configuration final
     QSKResult_22_9 missing;
     const ConfigurationContent::Entry* entry = lookup(keyOf(name), missing);
     if (entry == nullptr) return missing;
-    typeCode = entry->type;
+    typeCode = static_cast<std::int32_t>(entry->type);
     isList = entry->isList();
     return QSKResult_22_9();
   }

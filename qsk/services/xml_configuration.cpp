@@ -497,8 +497,9 @@ class Loader {
       const auto typeName = [](std::int32_t code) {
         return code == kConfigTypeInt64 ? "int" : "string";
       };
-      return fail(startOf(leaf), "leaves of " + quoted(path_) + " differ in type: " +
-                                     typeName(type) + " here, " + typeName(entry.type) + " before");
+      return fail(startOf(leaf), "leaves of " + quoted(path_) +
+                                     " differ in type: " + typeName(type) + " here, " +
+                                     typeName(static_cast<std::int32_t>(entry.type)) + " before");
     }
     entry.listFlag = entry.listFlag || listFlag;
     if (leaves_ != nullptr) {
