@@ -290,10 +290,19 @@ ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& o
         startup.hStdOutput = brokenWrite.get();
         break;
     }
-    const BOOL created = ::CreateProcessW(
-        application.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-        environment.data(), directory.empty() ? nullptr : directory.c_str(), &startup, &process);
-    const DWORD error = ::GetLastError();
+    // Wine reports a process it could not start for want of resources just
+    // then (a busy machine) as an internal error; that is worth a retry.
+    BOOL created = FALSE;
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      created =
+          ::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                           CREATE_UNICODE_ENVIRONMENT, environment.data(),
+                           directory.empty() ? nullptr : directory.c_str(), &startup, &process);
+      error = ::GetLastError();
+      if (created || error != ERROR_INTERNAL_ERROR) break;
+      ::Sleep(200);
+    }
     inRead.reset();
     outWrite.reset();
     errWrite.reset();
