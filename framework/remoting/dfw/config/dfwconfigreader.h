@@ -23,6 +23,15 @@
 
 namespace QSK::Framework::Remoting {
 
+// A node class as the NCC file describes it, and for the findings the
+// entries (elements of the read's names) that set its limit and its
+// description last, null before any did.
+struct CollectedNodeClass {
+  NodeClassInfo record;
+  const icu::UnicodeString* limit_setter = nullptr;
+  const icu::UnicodeString* description_setter = nullptr;
+};
+
 class DfwConfigReader : public generated::DfwConfigReaderBase {
  public:
   // Calls no framework service.
@@ -151,7 +160,7 @@ class DfwConfigReader : public generated::DfwConfigReaderBase {
   void init_node_class(NodeClassInfo& record, std::int32_t max_processes, const std::string& name);
   // The node classes that the entries `names` of `configuration` describe,
   // by name, each starting as `fresh`; "__system_nc__" is not among them.
-  std::map<std::string, NodeClassInfo> collect_node_classes(
+  std::map<std::string, CollectedNodeClass> collect_node_classes(
       QSKIConfigurationInterface& configuration, const QSKSequence<icu::UnicodeString>& names,
       const NodeClassInfo& fresh);
   // Writes the dump block of `record` under the name `name` to standard output.

@@ -24,11 +24,10 @@ std::string dsc_dump(const QSKSequence<SDAddrInfo>& records) {
 }
 
 // A port that atoi reads as another number than the one written (or as 0)
-// connects to a port nobody meant.
-void warn_bad_ports(ReadFindings& findings, std::string_view value, const SDAddrInfo& parsed,
-                    const std::string& entry, std::size_t index) {
-  SDValueParts parts;
-  if (split_sd_value(value, parts) != 0) return;
+// connects to a port nobody meant. `parts` are the texts `parsed` was made
+// from; the entry's name is converted only for a port that is warned about.
+void warn_bad_ports(ReadFindings& findings, const SDValueParts& parts, const SDAddrInfo& parsed,
+                    const icu::UnicodeString& entry, std::size_t index) {
   const struct {
     std::string_view host;
     std::string_view port;
@@ -41,7 +40,7 @@ void warn_bad_ports(ReadFindings& findings, std::string_view value, const SDAddr
                   "port \"" + std::string(port.port) + "\" of host \"" + std::string(port.host) +
                       "\" is not a decimal number from 1 to 65535; it is read as " +
                       std::to_string(port.read_as),
-                  entry, index);
+                  QSK::StringUtility::utf8(entry), index);
   }
 }
 
@@ -75,10 +74,10 @@ QSKResult_22_9 DfwConfigReader::read_dsc(icu::UnicodeString& fileName,
       strings.strip(text);
 
       SDAddrInfo record;
-      std::int32_t code = parse_sd_value(text, record);
+      SDValueParts parts;
+      std::int32_t code = parse_sd_value(text, record, parts);
       if (code == 0 && findings.collecting()) {
-        warn_bad_ports(findings, text, record, QSK::StringUtility::utf8(name),
-                       static_cast<std::size_t>(index));
+        warn_bad_ports(findings, parts, record, name, static_cast<std::size_t>(index));
       }
       if (code == 0) {
         DFW_TRACE(trace_category::dr, sd_addr_text(record));

@@ -67,17 +67,25 @@ std::int32_t split_sd_value(std::string_view trimmed, SDValueParts& parts) {
 }
 
 bool is_port_number(std::string_view text) {
+  // Called for every port of a file whose findings are collected: a plain
+  // digit loop, which stops before the number can grow past a port.
   constexpr std::int32_t kHighestPort = 65535;
-  if (text.empty() || text.front() < '0' || text.front() > '9') return false;
+  if (text.empty()) return false;
   std::int32_t port = 0;
-  const std::from_chars_result parsed =
-      std::from_chars(text.data(), text.data() + text.size(), port);
-  return parsed.ec == std::errc() && parsed.ptr == text.data() + text.size() && port >= 1 &&
-         port <= kHighestPort;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    port = port * 10 + (c - '0');
+    if (port > kHighestPort) return false;
+  }
+  return port >= 1;
 }
 
 std::int32_t parse_sd_value(std::string_view trimmed, SDAddrInfo& record) {
   SDValueParts parts;
+  return parse_sd_value(trimmed, record, parts);
+}
+
+std::int32_t parse_sd_value(std::string_view trimmed, SDAddrInfo& record, SDValueParts& parts) {
   if (const std::int32_t code = split_sd_value(trimmed, parts); code != 0) return code;
   record.firstHost = parts.firstHost;
   record.firstPort = parse_port(parts.firstPort);

@@ -38,6 +38,9 @@ bool is_port_number(std::string_view text);
 // undefined). The other fields are not touched, nor are the hosts and ports
 // on a failure (the codes of split_sd_value).
 std::int32_t parse_sd_value(std::string_view trimmed, SDAddrInfo& record);
+// The same, leaving in `parts` the texts the record was made from, for a
+// caller that examines them further without cutting the value again.
+std::int32_t parse_sd_value(std::string_view trimmed, SDAddrInfo& record, SDValueParts& parts);
 
 // The record's text form, as trace lines, error parameters and the dump show
 // it: firstHost "!" firstPort "," secondHost "!" secondPort ", " ipVersion

@@ -59,11 +59,11 @@ void append_builtin_node_classes(const NodeClassInfo& fresh, QSKSequence<NodeCla
 }
 
 // Moves the node classes into `records`, in byte order of their names.
-void append_in_name_order(std::map<std::string, NodeClassInfo>& node_classes,
+void append_in_name_order(std::map<std::string, CollectedNodeClass>& node_classes,
                           QSKSequence<NodeClassInfo>& records) {
   records.reserve(records.length() + node_classes.size());
   while (!node_classes.empty()) {
-    records.append(std::move(node_classes.extract(node_classes.begin()).mapped()));
+    records.append(std::move(node_classes.extract(node_classes.begin()).mapped().record));
   }
 }
 
@@ -117,24 +117,24 @@ class NccChecks {
                        std::to_string(kDefaultMaxProcesses),
                    name);
   }
-  // `name` sets `attribute` of `node_class`, over what an earlier entry set.
-  void sets(const std::string& name, const std::string& node_class, const char* attribute) {
+  // Entry `entry`, named `name`, sets `attribute` of `node_class`, over
+  // what an earlier entry set; `last_setter` is the attribute's last one.
+  void sets(const icu::UnicodeString& entry, const std::string& name, const std::string& node_class,
+            const char* attribute, const icu::UnicodeString*& last_setter) {
     if (!findings_.collecting()) return;
-    const auto [earlier, first] = setters_.try_emplace({node_class, attribute}, name);
-    if (first) return;
+    const icu::UnicodeString* earlier = std::exchange(last_setter, &entry);
+    if (earlier == nullptr) return;
+    const std::string earlier_name =
+        QSK::StringUtility::baseStringUtilityInstance_22_9().stringFromUString(*earlier, true);
     findings_.warn("duplicate-value",
                    std::string(attribute) + " of node class \"" + node_class + "\" is set again" +
-                       "; this entry overrides " + earlier->second +
-                       findings_.line_note(earlier->second),
+                       "; this entry overrides " + earlier_name + findings_.line_note(earlier_name),
                    name);
-    earlier->second = name;
   }
 
  private:
   ReadFindings& findings_;
   QSKIConfigurationInterface& configuration_;
-  // Which entry set each attribute of each node class last.
-  std::map<std::pair<std::string, std::string>, std::string> setters_;
 };
 
 }  // namespace
@@ -152,7 +152,7 @@ QSKResult_22_9 DfwConfigReader::read_ncc(icu::UnicodeString& fileName,
   ConfigurationLoad load(*this, fileName, "node_classes", "RemotingNCConfigFile");
   if (!load.result().ok()) return load.optional_file_outcome(trace_category::nr, "NCC");
 
-  std::map<std::string, NodeClassInfo> node_classes =
+  std::map<std::string, CollectedNodeClass> node_classes =
       collect_node_classes(load.configuration(), load.names(), fresh);
   load.let_go_of_entries();  // the names are the largest part of the read's memory
   append_in_name_order(node_classes, records);
@@ -161,11 +161,11 @@ QSKResult_22_9 DfwConfigReader::read_ncc(icu::UnicodeString& fileName,
   return QSKResult_22_9();
 }
 
-std::map<std::string, NodeClassInfo> DfwConfigReader::collect_node_classes(
+std::map<std::string, CollectedNodeClass> DfwConfigReader::collect_node_classes(
     QSKIConfigurationInterface& configuration, const QSKSequence<icu::UnicodeString>& names,
     const NodeClassInfo& fresh) {
   const auto& strings = QSK::StringUtility::baseStringUtilityInstance_22_9();
-  std::map<std::string, NodeClassInfo> node_classes;
+  std::map<std::string, CollectedNodeClass> node_classes;
   auto current = node_classes.end();
   NccChecks checks(findings, configuration);
   for (const icu::UnicodeString& entry : names) {
@@ -201,9 +201,10 @@ std::map<std::string, NodeClassInfo> DfwConfigReader::collect_node_classes(
     if (current == node_classes.end() || current->first != node_class) {
       bool inserted = false;
       std::tie(current, inserted) = node_classes.try_emplace(node_class);
-      if (inserted) start_node_class(current->second, fresh, node_class);
+      if (inserted) start_node_class(current->second.record, fresh, node_class);
     }
-    NodeClassInfo& record = current->second;
+    CollectedNodeClass& collected = current->second;
+    NodeClassInfo& record = collected.record;
 
     const std::string& attribute = components[components.length() - 1];
     if (attribute == kMaxProcessesAttribute) {
@@ -212,13 +213,14 @@ std::map<std::string, NodeClassInfo> DfwConfigReader::collect_node_classes(
       // becoming 0.
       if (type == kConfigTypeInt64) {
         record.maxProcesses = static_cast<std::int32_t>(number);
-        checks.sets(entry_text, node_class, kMaxProcessesAttribute);
+        checks.sets(entry, entry_text, node_class, kMaxProcessesAttribute, collected.limit_setter);
       } else {
         checks.limit_not_integer(entry_text, node_class);
       }
     } else if (attribute == kDescriptionAttribute) {
       record.description = std::move(description);
-      checks.sets(entry_text, node_class, kDescriptionAttribute);
+      checks.sets(entry, entry_text, node_class, kDescriptionAttribute,
+                  collected.description_setter);
     } else {
       checks.unknown_attribute(entry_text, node_class, attribute);
     }

@@ -70,13 +70,16 @@ QSKResult_22_9 DfwConfigReader::read_sdc(icu::UnicodeString& fileName,
   for (const icu::UnicodeString& name : names) {
     std::string variable = strings.stringFromUString(name, true);
     icu::UnicodeString value;
-    // A failed lookup leaves the value empty, which is what the record gets.
-    load.configuration().getString(name, true, value);
+    // A failed lookup leaves the value empty, which is what the record gets;
+    // it fails as well for a variable of several values, the only one worth
+    // a second look for the findings.
+    const QSKResult_22_9 looked_up = load.configuration().getString(name, true, value);
     value.trim();
     std::string value_text = strings.stringFromUString(value, true);
     DFW_TRACE(trace_category::cr, "variable[" << variable << "]=value[" << value_text << "]");
-    if (findings.collecting())
+    if (!looked_up.ok() && findings.collecting()) {
       warn_repeated_variable(findings, load.configuration(), name, variable);
+    }
     records.emplaceBack(std::move(variable), std::move(value_text));
   }
   system_utils.release();
