@@ -192,6 +192,26 @@ const std::vector<Mistake>& mistakes() {
        "  </RSM>\n",
        {"warning duplicate-service 4:12 RSM.local.services"},
        {"\"svcA\"", "RSM.remote.services (line 5)"}},
+      {"services named several times, also within one list",
+       Kind::kRsm,
+       "  <RSM>\n"
+       "    <local><services>svcB</services><services>svcA</services></local>\n"
+       "    <remote><services>svcA</services></remote>\n"
+       "    <client><services>svcA</services><services>svcB</services></client>\n"
+       "  </RSM>\n",
+       {"warning duplicate-service 4:37 RSM.local.services",
+        "warning duplicate-service 5:13 RSM.remote.services",
+        "warning duplicate-service 4:12 RSM.local.services"},
+       {"\"svcA\" is named again by RSM.client.services (line 6)",
+        "\"svcB\" is named again by RSM.client.services (line 6)"}},
+      {"empty service names, each reported once",
+       Kind::kRsm,
+       "  <RSM>\n"
+       "    <local><services></services><services> </services></local>\n"
+       "  </RSM>\n",
+       {"warning empty-service-name 4:12 RSM.local.services",
+        "warning empty-service-name 4:33 RSM.local.services"},
+       {"an empty service name in RSM.local.services"}},
       {"empty service name",
        Kind::kRsm,
        "  <RSM><local>\n"
@@ -251,6 +271,15 @@ const std::vector<Mistake>& mistakes() {
        "  <other><big><description>B</description></big></other>\n",
        {"warning duplicate-value 4:15 other.big.description"},
        {"overrides node_classes.big.description (line 3)"}},
+      {"attribute set by three entries",
+       Kind::kNcc,
+       "  <node_classes><big><description>A</description></big></node_classes>\n"
+       "  <other><big><description>B</description></big></other>\n"
+       "  <more><big><description>C</description></big></more>\n",
+       {"warning duplicate-value 4:15 other.big.description",
+        "warning duplicate-value 5:14 more.big.description"},
+       {"overrides node_classes.big.description (line 3)",
+        "overrides other.big.description (line 4)"}},
       {"the system node class",
        Kind::kNcc,
        "  <node_classes><__system_nc__><max_processes type=\"int\">1</max_processes>"
@@ -371,8 +400,8 @@ TEST_F(ReadFindingsTest, TheExamplesGiveNone) {
 // installed.
 std::vector<std::string> schemas(Kind kind) {
   static const char* const kNames[] = {"RSM", "DSC", "SDC", "NCC"};
-  const std::string base = QSK::Testing::buildBinDirectory() + "/../share/qsk/schema/" +
-                           kNames[static_cast<int>(kind)];
+  const std::string base =
+      QSK::Testing::buildBinDirectory() + "/../share/qsk/schema/" + kNames[static_cast<int>(kind)];
   std::vector<std::string> found = {base + ".rng"};
   if (std::filesystem::exists(base + ".sch")) found.push_back(base + ".sch");
   return found;
@@ -455,6 +484,22 @@ TEST_F(ReadFindingsTest, LoadFailuresCarryWhereTheyHappened) {
   findings_.setLength(0);
   EXPECT_EQ(read(*reader, Kind::kNcc, "").status, 0);
   EXPECT_EQ(findings_.length(), 0u);
+}
+
+// The service table of a reader object keeps the names of its earlier
+// reads; only a name given twice within one file is a mistake in it.
+TEST_F(ReadFindingsTest, AServiceOfAnEarlierReadIsNoDuplicate) {
+  const std::string first =
+      dir_.write("first.xml", xml("  <RSM><local><services>svcA</services></local></RSM>\n"));
+  const std::string second = dir_.write(
+      "second.xml", xml("  <RSM><remote><services>svcA</services><services>svcB</services>"
+                        "<services>svcB</services></remote></RSM>\n"));
+  ReaderHandle reader = collectingReader();
+  read(*reader, Kind::kRsm, first);
+  const Outcome outcome = read(*reader, Kind::kRsm, second);
+  EXPECT_EQ(summaries(findings_),
+            std::vector<std::string>{"warning duplicate-service 3:41 RSM.remote.services"});
+  EXPECT_THAT(outcome.records, ::testing::ElementsAre("svcA{remote||}", "svcB{remote||}"));
 }
 
 TEST_F(ReadFindingsTest, NullStopsCollecting) {

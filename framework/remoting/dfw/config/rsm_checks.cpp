@@ -1,11 +1,15 @@
 #include "framework/remoting/dfw/config/rsm_checks.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
+
 namespace QSK::Framework::Remoting {
 
 void RSMChecks::note_value(const RSMEntry& entry, std::size_t index, std::string_view value) {
-  const std::string entry_name(entry.full_name);
   const RSMEntryUse use = rsm_entry_use(entry);
   if (index == 0 && use == RSMEntryUse::kNone) {
+    const std::string entry_name(entry.full_name);
     findings_.warn("unknown-name",
                    "\"" + std::string(entry.name) +
                        "\" is a name the reader does not use (only services, and node_class_name "
@@ -14,22 +18,46 @@ void RSMChecks::note_value(const RSMEntry& entry, std::size_t index, std::string
                    entry_name);
   }
   if (use != RSMEntryUse::kServices) return;
-  if (index == 0) services_entries_.push_back(&entry);
+  // Every services value goes to the service table, in this order.
+  if (index == 0) services_entries_.push_back({&entry, services_values_});
+  ++services_values_;
   if (value.empty()) {
+    const std::string entry_name(entry.full_name);
     findings_.warn("empty-service-name", "an empty service name in " + entry_name, entry_name,
                    index);
-    return;
   }
-  auto found = services_.find(value);
-  if (found == services_.end()) {
-    found = services_.emplace(std::string(value), std::vector<Occurrence>()).first;
-  }
-  found->second.push_back({&entry, index});
 }
 
-void RSMChecks::finish() {
+std::pair<const RSMEntry*, std::size_t> RSMChecks::value_at(std::uint32_t order) const {
+  const auto after = std::upper_bound(
+      services_entries_.begin(), services_entries_.end(), order,
+      [](std::uint32_t wanted, const ServicesEntry& entry) { return wanted < entry.first_value; });
+  const ServicesEntry& holder = *std::prev(after);
+  return {holder.entry, order - holder.first_value};
+}
+
+void RSMChecks::warn_repeated(const RSMServiceTable::Entry* first,
+                              const RSMServiceTable::Entry* last) {
+  // An empty name has a warning of its own.
+  if (first->name.empty()) return;
+  // The placement read last gives the service its attributes: each earlier
+  // naming is said to be overridden by it.
+  const auto [last_entry, last_index] = value_at(std::prev(last)->order);
+  const std::string last_name(last_entry->full_name);
+  const std::string overriding = "\" is named again by " + last_name +
+                                 findings_.line_note(last_name, last_index) +
+                                 ", which is read later and gives the service its attributes";
+  for (const RSMServiceTable::Entry* earlier = first; earlier + 1 != last; ++earlier) {
+    const auto [entry, index] = value_at(earlier->order);
+    findings_.warn("duplicate-service", "service \"" + first->name + overriding,
+                   std::string(entry->full_name), index);
+  }
+}
+
+void RSMChecks::finish(RSMServiceTable::Update& table) {
   if (!findings_.collecting()) return;
-  for (const RSMEntry* entry : services_entries_) {
+  for (const ServicesEntry& services : services_entries_) {
+    const RSMEntry* entry = services.entry;
     const std::string entry_name(entry->full_name);
     if (entry->kernel.empty()) {
       findings_.warn("misplaced-services",
@@ -52,21 +80,9 @@ void RSMChecks::finish() {
                      entry_name);
     }
   }
-  // Where a service is named again, the placement read last gives its
-  // attributes: each earlier naming is said to be overridden by it.
-  for (const auto& [service, occurrences] : services_) {
-    if (occurrences.size() < 2) continue;
-    const Occurrence& last = occurrences.back();
-    const std::string last_entry(last.entry->full_name);
-    for (std::size_t i = 0; i + 1 < occurrences.size(); ++i) {
-      const std::string entry_name(occurrences[i].entry->full_name);
-      findings_.warn("duplicate-service",
-                     "service \"" + service + "\" is named again by " + last_entry +
-                         findings_.line_note(last_entry, last.index) +
-                         ", which is read later and gives the service its attributes",
-                     entry_name, occurrences[i].index);
-    }
-  }
+  table.finish([this](const RSMServiceTable::Entry* first, const RSMServiceTable::Entry* last) {
+    warn_repeated(first, last);
+  });
 }
 
 }  // namespace QSK::Framework::Remoting

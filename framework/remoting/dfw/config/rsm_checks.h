@@ -4,13 +4,14 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
-#include <string>
+#include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/remoting/dfw/config/read_findings.h"
 #include "framework/remoting/dfw/config/rsm_group.h"
+#include "framework/remoting/dfw/config/rsm_service_table.h"
 
 namespace QSK::Framework::Remoting {
 
@@ -21,24 +22,31 @@ class RSMChecks {
   explicit RSMChecks(ReadFindings& findings) : findings_(findings) {}
 
   // Value `index` (from 0) of `entry`, as the tree received it, in the order
-  // of reading. Inline: the read calls it for every value.
+  // of reading; the values of one entry follow each other. Inline: the read
+  // calls it for every value.
   void value(const RSMEntry& entry, std::size_t index, std::string_view value) {
     if (findings_.collecting()) note_value(entry, index, value);
   }
-  // After the last value: what needs the whole file.
-  void finish();
+  // After the last value: what needs the whole file. Services named more
+  // than once are found by the sort of `table`, the update that received
+  // the read's service names, which this ends.
+  void finish(RSMServiceTable::Update& table);
 
  private:
-  struct Occurrence {
+  struct ServicesEntry {
     const RSMEntry* entry;
-    std::size_t index;
+    std::uint32_t first_value;  // the number of services values before its first
   };
 
   void note_value(const RSMEntry& entry, std::size_t index, std::string_view value);
+  // Warns about each earlier naming in a run of one service name.
+  void warn_repeated(const RSMServiceTable::Entry* first, const RSMServiceTable::Entry* last);
+  // The entry and value index of the services value number `order`.
+  std::pair<const RSMEntry*, std::size_t> value_at(std::uint32_t order) const;
 
   ReadFindings& findings_;
-  std::vector<const RSMEntry*> services_entries_;  // in order of their first value
-  std::map<std::string, std::vector<Occurrence>, std::less<>> services_;  // by service name
+  std::vector<ServicesEntry> services_entries_;  // in order of their first value
+  std::uint32_t services_values_ = 0;            // so far, in the order the table gets them
 };
 
 }  // namespace QSK::Framework::Remoting

@@ -126,7 +126,7 @@ void DfwConfigReader::build_rsm_tree(QSKIConfigurationInterface& configuration,
       checks.value(placed, index, text);
     }
   }
-  checks.finish();
+  checks.finish(table);
 }
 
 void DfwConfigReader::append_rsm_services(QSKSequence<RSMService>& records) {

@@ -112,7 +112,21 @@ std::uint32_t RSMServiceTable::Update::placement(std::string_view kernel, std::s
 }
 
 void RSMServiceTable::Update::set(std::string_view name, std::uint32_t placement) {
-  table_.entries_.push_back(Entry{std::string(name), placement});
+  const auto order = static_cast<std::uint32_t>(table_.entries_.size() - table_.merged_);
+  table_.entries_.push_back(Entry{std::string(name), placement, order});
+}
+
+void RSMServiceTable::Update::finish(
+    const std::function<void(const Entry* first, const Entry* last)>& repeated) {
+  table_.sort_pending();
+  const Entry* const pending_end = table_.entries_.data() + table_.entries_.size();
+  for (const Entry* run = table_.entries_.data() + table_.merged_; run != pending_end;) {
+    const Entry* run_end = run + 1;
+    while (run_end != pending_end && run_end->name == run->name) ++run_end;
+    if (run_end - run > 1) repeated(run, run_end);
+    run = run_end;
+  }
+  table_.merge_sorted_pending();
 }
 
 const Entry* RSMServiceTable::find(std::string_view name) const {
@@ -132,14 +146,23 @@ ServiceAttributes RSMServiceTable::attributes(const Entry& entry) const {
 }
 
 void RSMServiceTable::merge_pending() noexcept {
+  sort_pending();
+  merge_sorted_pending();
+}
+
+void RSMServiceTable::sort_pending() noexcept {
   const auto sorted_end = entries_.begin() + static_cast<std::ptrdiff_t>(merged_);
-  if (sorted_end == entries_.end()) return;
   // Every sort here keeps equal names in their order, so the later one stays
   // behind; without memory for their buffers they fall back to slower
   // in-place forms rather than fail.
   if (!sort_by_keys(sorted_end, entries_.end())) {
     std::stable_sort(sorted_end, entries_.end(), name_before);
   }
+}
+
+void RSMServiceTable::merge_sorted_pending() noexcept {
+  const auto sorted_end = entries_.begin() + static_cast<std::ptrdiff_t>(merged_);
+  if (sorted_end == entries_.end()) return;
   entries_.erase(keep_last_of_each_name(sorted_end, entries_.end()), entries_.end());
   std::inplace_merge(entries_.begin(), sorted_end, entries_.end(), name_before);
   entries_.erase(keep_last_of_each_name(entries_.begin(), entries_.end()), entries_.end());

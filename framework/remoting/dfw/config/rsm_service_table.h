@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -28,6 +29,7 @@ class RSMServiceTable {
   struct Entry {
     std::string name;
     std::uint32_t placement;  // index into the table's placements
+    std::uint32_t order;      // of the set() calls of the entry's update, from 0
   };
 
   // Collects the names that one read sets and merges them into the table
@@ -41,6 +43,12 @@ class RSMServiceTable {
     Update(const Update&) = delete;
     Update& operator=(const Update&) = delete;
     ~Update() { table_.merge_pending(); }
+
+    // Merges the names into the table now. First `repeated` is handed each
+    // run of a name that this update set more than once, from the first to
+    // the last of the run, in name order; a run is in the order of setting.
+    // What `repeated` throws leaves the merge to the destructor.
+    void finish(const std::function<void(const Entry* first, const Entry* last)>& repeated);
 
     // The handle of a placement for set(); the same texts give the same one.
     std::uint32_t placement(std::string_view kernel, std::string_view family,
@@ -75,6 +83,10 @@ class RSMServiceTable {
   // Sorts the entries behind merged_ into the sorted ones, the later of two
   // of one name winning. Moves only, so it cannot fail.
   void merge_pending() noexcept;
+  // The two steps of merge_pending: the entries behind merged_ sorted by
+  // name, equal names in the order they were set; then merged in.
+  void sort_pending() noexcept;
+  void merge_sorted_pending() noexcept;
 
   // Sorted up to merged_; behind it the pending names of an update, in the
   // order they were set.
