@@ -24,12 +24,15 @@
 namespace QSK::Framework::Remoting {
 
 // A node class as the NCC file describes it, and for the findings the
-// entries (elements of the read's names) that set its limit and its
-// description last, null before any did.
+// entries (positions in the read's names) that set its limit and its
+// description last, kNoSetter before any did. The positions take 32 bits,
+// as the configuration numbers its entries, so that they fit in what the
+// allocation of a map node rounds up to anyway.
 struct CollectedNodeClass {
+  static constexpr std::uint32_t kNoSetter = static_cast<std::uint32_t>(-1);
   NodeClassInfo record;
-  const icu::UnicodeString* limit_setter = nullptr;
-  const icu::UnicodeString* description_setter = nullptr;
+  std::uint32_t limit_setter = kNoSetter;
+  std::uint32_t description_setter = kNoSetter;
 };
 
 class DfwConfigReader : public generated::DfwConfigReaderBase {

@@ -71,8 +71,9 @@ void append_in_name_order(std::map<std::string, CollectedNodeClass>& node_classe
 // what an entry does. Each does nothing while nobody collects.
 class NccChecks {
  public:
-  NccChecks(ReadFindings& findings, QSKIConfigurationInterface& configuration)
-      : findings_(findings), configuration_(configuration) {}
+  NccChecks(ReadFindings& findings, QSKIConfigurationInterface& configuration,
+            const QSKSequence<icu::UnicodeString>& names)
+      : findings_(findings), configuration_(configuration), names_(names) {}
 
   // An entry of several values, of which the lookups give only the first.
   void entry(const icu::UnicodeString& entry, const std::string& name, bool is_list) {
@@ -117,15 +118,17 @@ class NccChecks {
                        std::to_string(kDefaultMaxProcesses),
                    name);
   }
-  // Entry `entry`, named `name`, sets `attribute` of `node_class`, over
-  // what an earlier entry set; `last_setter` is the attribute's last one.
-  void sets(const icu::UnicodeString& entry, const std::string& name, const std::string& node_class,
-            const char* attribute, const icu::UnicodeString*& last_setter) {
+  // The entry at `position` in the names, named `name`, sets `attribute` of
+  // `node_class`, over what an earlier entry set; `last_setter` is the
+  // position of the attribute's last one.
+  void sets(std::uint32_t position, const std::string& name, const std::string& node_class,
+            const char* attribute, std::uint32_t& last_setter) {
     if (!findings_.collecting()) return;
-    const icu::UnicodeString* earlier = std::exchange(last_setter, &entry);
-    if (earlier == nullptr) return;
+    const std::uint32_t earlier = std::exchange(last_setter, position);
+    if (earlier == CollectedNodeClass::kNoSetter) return;
     const std::string earlier_name =
-        QSK::StringUtility::baseStringUtilityInstance_22_9().stringFromUString(*earlier, true);
+        QSK::StringUtility::baseStringUtilityInstance_22_9().stringFromUString(names_[earlier],
+                                                                               true);
     findings_.warn("duplicate-value",
                    std::string(attribute) + " of node class \"" + node_class + "\" is set again" +
                        "; this entry overrides " + earlier_name + findings_.line_note(earlier_name),
@@ -135,6 +138,7 @@ class NccChecks {
  private:
   ReadFindings& findings_;
   QSKIConfigurationInterface& configuration_;
+  const QSKSequence<icu::UnicodeString>& names_;
 };
 
 }  // namespace
@@ -167,8 +171,10 @@ std::map<std::string, CollectedNodeClass> DfwConfigReader::collect_node_classes(
   const auto& strings = QSK::StringUtility::baseStringUtilityInstance_22_9();
   std::map<std::string, CollectedNodeClass> node_classes;
   auto current = node_classes.end();
-  NccChecks checks(findings, configuration);
-  for (const icu::UnicodeString& entry : names) {
+  NccChecks checks(findings, configuration, names);
+  for (std::size_t at = 0; at < names.length(); ++at) {
+    const icu::UnicodeString& entry = names[at];
+    const auto position = static_cast<std::uint32_t>(at);
     const std::string entry_text = strings.stringFromUString(entry, true);
     const QSKSequence<std::string> components = strings.split(entry_text, ".", -1, false);
     if (components.length() < 2) {
@@ -213,13 +219,14 @@ std::map<std::string, CollectedNodeClass> DfwConfigReader::collect_node_classes(
       // becoming 0.
       if (type == kConfigTypeInt64) {
         record.maxProcesses = static_cast<std::int32_t>(number);
-        checks.sets(entry, entry_text, node_class, kMaxProcessesAttribute, collected.limit_setter);
+        checks.sets(position, entry_text, node_class, kMaxProcessesAttribute,
+                    collected.limit_setter);
       } else {
         checks.limit_not_integer(entry_text, node_class);
       }
     } else if (attribute == kDescriptionAttribute) {
       record.description = std::move(description);
-      checks.sets(entry, entry_text, node_class, kDescriptionAttribute,
+      checks.sets(position, entry_text, node_class, kDescriptionAttribute,
                   collected.description_setter);
     } else {
       checks.unknown_attribute(entry_text, node_class, attribute);
