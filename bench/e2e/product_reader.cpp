@@ -1,7 +1,9 @@
 // Our product in-process: the read operation through the loaded component,
-// repeated on one service object (every read re-reads the file).
+// repeated on one service object (every read re-reads the file). With
+// --findings the reads also collect their findings, as dfwconfig has them
+// do, so that the two runs show what collecting costs.
 //
-//   product_reader rsm|ncc|dsc|sdc FILE REPEATS
+//   product_reader [--findings] rsm|ncc|dsc|sdc FILE REPEATS
 #include <unicode/unistr.h>
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <string_view>
 
 #include "bench/e2e/timing.h"
+#include "framework/remoting/dfw/generated/dfwconfigfindings_interface.h"
 #include "framework/remoting/dfw/generated/dfwconfigreader_interface.h"
 #include "platform/platform.h"
 #include "qsk/component_host.h"
@@ -24,10 +27,14 @@ template <typename Record>
 using Read = QSKResult_22_9 (QSKIDfwConfigReaderInterface::*)(icu::UnicodeString&,
                                                               QSKSequence<Record>&);
 
+// The findings of the current read when they are collected.
+QSKSequence<ConfigFinding> findings;
+
 template <typename Record>
 void measure(QSKIDfwConfigReaderInterface& reader, Read<Record> read, const std::string& path,
              int repeats) {
   QSK::Bench::reportMedian(repeats, [&] {
+    findings.setLength(0);
     icu::UnicodeString fileName = icu::UnicodeString::fromUTF8(path);
     QSKSequence<Record> records;
     const QSKResult_22_9 result = (reader.*read)(fileName, records);
@@ -42,8 +49,13 @@ void measure(QSKIDfwConfigReaderInterface& reader, Read<Record> read, const std:
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool collecting = argc > 1 && std::string_view(argv[1]) == "--findings";
+  if (collecting) {
+    --argc;
+    ++argv;
+  }
   if (argc != 4) {
-    std::fprintf(stderr, "usage: product_reader rsm|ncc|dsc|sdc FILE REPEATS\n");
+    std::fprintf(stderr, "usage: product_reader [--findings] rsm|ncc|dsc|sdc FILE REPEATS\n");
     return 2;
   }
   const std::string_view kind = argv[1];
@@ -62,6 +74,7 @@ int main(int argc, char** argv) {
     QSKIService service = host.getService(kDfwConfigReaderServiceName, "", granted);
     QSKSmartPointer<QSKIDfwConfigReaderInterface> reader =
         narrow<QSKIDfwConfigReaderInterface>(service);
+    if (collecting) narrow<QSKIDfwConfigFindingsInterface>(service)->collect_findings(&findings);
     const int repeats = std::atoi(argv[3]);
     if (kind == "rsm") {
       measure<RSMService>(*reader, &QSKIDfwConfigReaderInterface::read_rsm, argv[2], repeats);
