@@ -96,6 +96,78 @@ TEST(RsmServiceTableTest, AnUpdateLeftByAnExceptionKeepsWhatItSet) {
   EXPECT_EQ(listed(table), (std::vector<std::string>{"svcB:client", "svcC:remote"}));
 }
 
+TEST(RsmServiceTableTest, FinishHandsOverEachNameThisUpdateSetSeveralTimes) {
+  static const struct {
+    const char* name;
+    std::vector<Set> earlier;  // an update before
+    std::vector<Set> sets;
+    std::vector<std::string> runs;  // "name@order,order..." in the order handed over
+    std::vector<std::string> table;
+  } cases[] = {
+      {"no name twice",
+       {},
+       {{"svcB", "local"}, {"svcA", "local"}},
+       {},
+       {"svcA:local", "svcB:local"}},
+      {"runs in name order, each in the order of setting",
+       {},
+       {{"svcB", "local"},
+        {"svcA", "local"},
+        {"svcB", "remote"},
+        {"svcA", "client"},
+        {"svcA", "remote"}},
+       {"svcA@1,3,4", "svcB@0,2"},
+       {"svcA:remote", "svcB:remote"}},
+      {"a name of an earlier update is set once in this one",
+       {{"svcA", "local"}, {"svcB", "local"}},
+       {{"svcA", "remote"}, {"svcC", "remote"}},
+       {},
+       {"svcA:remote", "svcB:local", "svcC:remote"}},
+      {"names alike in their first sixteen bytes",
+       {},
+       {{"service_name_long_1", "local"},
+        {"service_name_long_2", "local"},
+        {"service_name_long_1", "remote"}},
+       {"service_name_long_1@0,2"},
+       {"service_name_long_1:remote", "service_name_long_2:local"}},
+  };
+  for (const auto& c : cases) {
+    RSMServiceTable table;
+    set_all(table, c.earlier);
+    std::vector<std::string> runs;
+    {
+      RSMServiceTable::Update update(table);
+      for (const Set& set : c.sets) update.set(set.name, update.placement(set.kernel, "", ""));
+      update.finish(
+          [&runs](const RSMServiceTable::Entry* first, const RSMServiceTable::Entry* last) {
+            std::string run = first->name + "@";
+            for (const RSMServiceTable::Entry* at = first; at != last; ++at) {
+              EXPECT_EQ(at->name, first->name);
+              run += (at == first ? "" : ",") + std::to_string(at->order);
+            }
+            runs.push_back(run);
+          });
+      EXPECT_EQ(listed(table), c.table) << c.name << ": merged by finish";
+    }
+    EXPECT_EQ(runs, c.runs) << c.name;
+    EXPECT_EQ(listed(table), c.table) << c.name << ": unchanged by the end of the update";
+  }
+}
+
+TEST(RsmServiceTableTest, WhatFinishHandsOverMayThrowAndTheNamesAreStillMerged) {
+  RSMServiceTable table;
+  try {
+    RSMServiceTable::Update update(table);
+    update.set("svcA", update.placement("local", "", ""));
+    update.set("svcA", update.placement("remote", "", ""));
+    update.finish([](const RSMServiceTable::Entry*, const RSMServiceTable::Entry*) {
+      throw std::runtime_error("half-way");
+    });
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(listed(table), (std::vector<std::string>{"svcA:remote"}));
+}
+
 TEST(RsmServiceTableTest, PlacementsAreKeptOnceAndFoundByName) {
   RSMServiceTable table;
   {
