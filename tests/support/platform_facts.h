@@ -34,6 +34,9 @@ struct PlatformFacts {
   bool hasSymbolicLinks;
   // File modes decide who may read a file (Windows has ACLs instead).
   bool hasFileModes;
+  // How much longer than on Linux a guard against hangs waits: under wine
+  // every program start costs a wine start, and a busy machine multiplies it.
+  int guardScale;
   // Names that differ in case only name different files (not on Windows).
   bool caseSensitiveFileNames;
   // A device on which every write fails as the disk were full (/dev/full).

@@ -61,7 +61,7 @@ Platform::ChildOptions childOptions(const ProcessOptions& options) {
   child.environment = options.environment;
   child.workingDirectory = options.workingDirectory;
   child.input = options.input;
-  child.timeoutSeconds = options.timeoutSeconds;
+  child.timeoutSeconds = options.timeoutSeconds * platformFacts().guardScale;
   child.output = options.output;
   return child;
 }
@@ -136,7 +136,8 @@ std::vector<std::string> hostSideCommand(const std::vector<std::string>& command
 ProcessResult runAsPrivateHost(const std::vector<std::string>& command, const PrivateHost& host,
                                const ProcessOptions& options, int seconds) {
   const TempDir files;
-  std::vector<std::string> argv = privateHostCommand(host, files, seconds);
+  std::vector<std::string> argv =
+      privateHostCommand(host, files, seconds * platformFacts().guardScale);
   const std::vector<std::string> program = hostSideCommand(command);
   argv.insert(argv.end(), program.begin(), program.end());
   // The command line above ends the child after `seconds`.

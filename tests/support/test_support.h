@@ -46,7 +46,9 @@ struct ProcessOptions {
   std::map<std::string, std::optional<std::string>> environment;
   std::string workingDirectory;  // empty: this process's
   std::string input;             // written to the child's standard input
-  int timeoutSeconds = 0;        // > 0: the child is killed after that long
+  // > 0: the child is killed after that long (PlatformFacts::guardScale
+  // times that under wine).
+  int timeoutSeconds = 0;
   // Where the child's standard output goes: captured in ProcessResult::out,
   // or (leaving `out` empty) /dev/full, closed, or a pipe whose reading end
   // is closed before the child starts. The child inherits this process's
