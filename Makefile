@@ -5,6 +5,7 @@ PREFIX ?= /usr/local
 BUILD = build/$(PRESET)
 # Windows programs run under wine, in the build tree's own wine prefix.
 RUNNER = $(if $(filter mingw,$(PRESET)),scripts/wine-run $(BUILD)/wineprefix)
+EXE = $(if $(filter mingw,$(PRESET)),.exe)
 
 .PHONY: all deps configure build run test install package bench fuzz clean
 
@@ -24,7 +25,7 @@ build: configure
 # Only what the tool needs at run time (target dfwconfig_runtime), no tests.
 run: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS) --target dfwconfig_runtime
-	$(RUNNER) $(BUILD)/bin/dfwconfig check examples
+	$(RUNNER) $(BUILD)/bin/dfwconfig$(EXE) check examples
 
 test: build
 	ctest --preset $(PRESET) -j $(JOBS)
