@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <barrier>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +16,37 @@
 
 namespace QSK::Testing::Hardening {
 namespace {
+
+// Lets `count` threads start each step together. Not std::barrier: where
+// there is no futex (Windows), libstdc++ 12 waits for a barrier's phase on a
+// shared condition variable after checking the phase without its mutex, and
+// the last thread to arrive notifies without that mutex too. A wake-up can
+// fall between the check and the wait, and then every thread sleeps for
+// ever.
+class StepGate {
+ public:
+  explicit StepGate(std::size_t count) : count_(count) {}
+
+  void arriveAndWait() {
+    std::unique_lock lock(mutex_);
+    const std::uint64_t phase = phase_;
+    if (++arrived_ == count_) {
+      arrived_ = 0;
+      ++phase_;
+      lock.unlock();
+      stepped_.notify_all();
+      return;
+    }
+    stepped_.wait(lock, [&] { return phase_ != phase; });
+  }
+
+ private:
+  const std::size_t count_;
+  std::mutex mutex_;
+  std::condition_variable stepped_;
+  std::size_t arrived_ = 0;
+  std::uint64_t phase_ = 0;
+};
 
 void copyExamples(const TempDir& dir) {
   for (const ExampleRead& read : kExampleReads) {
@@ -52,12 +85,12 @@ void ConcurrentReadsFixture::expectReadsAsOnOneThread(std::size_t threads, std::
     readers.push_back(makeReader());
   }
   std::vector<std::vector<Json>> got(threads);
-  std::barrier step(static_cast<std::ptrdiff_t>(threads));
+  StepGate step(threads);
   std::vector<std::thread> running;
   for (std::size_t t = 0; t < threads; ++t) {
     running.emplace_back([&, t] {
       for (std::size_t s = 0; s < steps; ++s) {
-        step.arrive_and_wait();
+        step.arriveAndWait();
         got[t].push_back(outcome(*readers[t], schedule(t, s), *dirs[t]));
       }
     });

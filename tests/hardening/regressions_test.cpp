@@ -5,13 +5,11 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "tests/hardening/bad_input_checks.h"
 #include "tests/hardening/concurrent_reads.h"
 #include "tests/hardening/hardening_support.h"
-#include "tests/support/platform_facts.h"
 #include "tests/support/test_support.h"
 
 namespace QSK::Testing::Hardening {
@@ -111,9 +109,6 @@ TEST_F(NonUtf8NamesInProcess, AreRefusedAtTheirPlace) {
 class SameNameOnSeparateReaders : public ConcurrentReadsFixture {};
 
 TEST_F(SameNameOnSeparateReaders, ReadAsASingleThreadDoes) {
-  if (std::string_view(platformFacts().osType) == "WIN") {
-    GTEST_SKIP() << "under wine one run in ten hangs or aborts here, for reasons not yet known";
-  }
   if (reranAsPrivateHost()) return;
   constexpr std::size_t kReads = std::size(kExampleReads);
   expectReadsAsOnOneThread(8, 30 * kReads,
