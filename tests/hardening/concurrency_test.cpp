@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <exception>
 #include <iostream>
-#include <latch>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +25,7 @@
 #include "qsk/type_code.h"
 #include "tests/hardening/concurrent_reads.h"
 #include "tests/hardening/hardening_support.h"
+#include "tests/support/step_gate.h"
 #include "tests/support/test_support.h"
 
 namespace QSK::Testing::Hardening {
@@ -88,11 +88,11 @@ TEST_F(FirstCalls, SixteenThreadsShareEveryDecision) {
     ReaderHandle readers[] = {makeReader(), makeReader()};
     const std::shared_ptr<ServiceInterposer> loggerRequests = interpose("QSK.Framework.Logger", 0);
     std::vector<std::string> answers(kFirstCallers);
-    std::latch start(kFirstCallers);
+    StepGate start(kFirstCallers);
     std::vector<std::thread> threads;
     for (int i = 0; i < kFirstCallers; ++i) {
       threads.emplace_back([&, i] {
-        start.arrive_and_wait();
+        start.arriveAndWait();
         answers[i] = firstCallAnswers(object(readers[i % 2]));
       });
     }

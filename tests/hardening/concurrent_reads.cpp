@@ -2,51 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/hardening/hardening_support.h"
+#include "tests/support/step_gate.h"
 #include "tests/support/test_support.h"
 #include "tests/tool/tool_runner.h"
 
 namespace QSK::Testing::Hardening {
 namespace {
-
-// Lets `count` threads start each step together. Not std::barrier: where
-// there is no futex (Windows), libstdc++ 12 waits for a barrier's phase on a
-// shared condition variable after checking the phase without its mutex, and
-// the last thread to arrive notifies without that mutex too. A wake-up can
-// fall between the check and the wait, and then every thread sleeps for
-// ever.
-class StepGate {
- public:
-  explicit StepGate(std::size_t count) : count_(count) {}
-
-  void arriveAndWait() {
-    std::unique_lock lock(mutex_);
-    const std::uint64_t phase = phase_;
-    if (++arrived_ == count_) {
-      arrived_ = 0;
-      ++phase_;
-      lock.unlock();
-      stepped_.notify_all();
-      return;
-    }
-    stepped_.wait(lock, [&] { return phase_ != phase; });
-  }
-
- private:
-  const std::size_t count_;
-  std::mutex mutex_;
-  std::condition_variable stepped_;
-  std::size_t arrived_ = 0;
-  std::uint64_t phase_ = 0;
-};
 
 void copyExamples(const TempDir& dir) {
   for (const ExampleRead& read : kExampleReads) {

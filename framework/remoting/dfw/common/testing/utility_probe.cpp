@@ -25,7 +25,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <latch>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -35,6 +34,7 @@
 #include "framework/remoting/dfw/common/dfw_util.h"
 #include "framework/remoting/dfw/common/trace.h"
 #include "platform/platform.h"
+#include "tests/support/step_gate.h"
 
 namespace probe {
 
@@ -73,12 +73,12 @@ std::string first_call_answers() {
 std::string concurrent_answers() {
   constexpr int kThreads = 16;
   std::vector<std::string> answers(kThreads);
-  std::latch start(kThreads);
+  QSK::Testing::StepGate start(kThreads);
   std::vector<std::thread> threads;
   threads.reserve(kThreads);
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&answers, &start, i] {
-      start.arrive_and_wait();
+      start.arriveAndWait();
       answers[i] = first_call_answers();
     });
   }
