@@ -36,56 +36,82 @@ std::uint64_t hashOf(std::string_view name) {
   return static_cast<std::uint64_t>(std::hash<std::string_view>{}(name));
 }
 std::uint64_t tagOf(std::uint64_t hash) { return hash & ~kIndexBits; }
-// The slot that a tag belongs in, in an index of 1 << `bits` slots.
-std::size_t homeOf(std::uint64_t tag, int bits) {
-  return static_cast<std::size_t>(tag >> (64 - bits));
+// The slot that a hash belongs in, in an index of 1 << `bits` slots.
+std::size_t homeOf(std::uint64_t hash, int bits) {
+  return static_cast<std::size_t>(hash >> (64 - bits));
+}
+// The bits of the hash's upper half that a compact slot keeps besides its
+// home: none when the home takes all of them.
+std::uint64_t compactTagOf(std::uint64_t hash, int bits) {
+  return (hash >> 32) & ((std::uint64_t{1} << (32 - bits)) - 1);
 }
 
 }  // namespace
 
 void ConfigurationContent::growIndex(std::size_t entries) {
-  int bits = slots_.empty() ? 4 : slotBits_;
+  int bits = loadSlots_.empty() ? 4 : slotBits_;
   // At most 32: the home slot comes from the tag's 32 bits.
   while ((std::size_t{1} << bits) < 2 * entries && bits < 32) ++bits;
-  if (!slots_.empty() && bits == slotBits_) return;
+  if (!loadSlots_.empty() && bits == slotBits_) return;
   std::vector<std::uint64_t> grown(std::size_t{1} << bits, 0);
   const std::size_t mask = grown.size() - 1;
-  for (const std::uint64_t held : slots_) {
+  for (const std::uint64_t held : loadSlots_) {
     if (held == 0) continue;
     std::size_t slot = homeOf(held, bits);
     while (grown[slot] != 0) slot = (slot + 1) & mask;
     grown[slot] = held;
   }
-  slots_ = std::move(grown);
+  loadSlots_ = std::move(grown);
   slotBits_ = bits;
 }
 
-std::size_t ConfigurationContent::slotFor(std::string_view name, std::uint64_t hash) const {
-  const std::size_t mask = slots_.size() - 1;
+std::size_t ConfigurationContent::loadSlotFor(std::string_view name, std::uint64_t hash) const {
+  const std::size_t mask = loadSlots_.size() - 1;
   for (std::size_t slot = homeOf(hash, slotBits_);; slot = (slot + 1) & mask) {
-    const std::uint64_t held = slots_[slot];
+    const std::uint64_t held = loadSlots_[slot];
     if (held == 0) return slot;
     if (tagOf(held) != tagOf(hash)) continue;
-    if (nameOf(entries_[(held & kIndexBits) - 1]) == name) return slot;
+    if (nameOf((held & kIndexBits) - 1) == name) return slot;
   }
 }
 
-const char* ConfigurationContent::storeName(std::string_view name) {
-  if (name.size() > nameRoom_) {
-    const std::size_t size = std::max(kNameBlock, name.size());
-    nameBlocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-    nameFree_ = nameBlocks_.back().get();
-    nameRoom_ = size;
-  }
-  char* stored = nameFree_;
-  if (!name.empty()) std::memcpy(stored, name.data(), name.size());
-  nameFree_ += name.size();
+void ConfigurationContent::makeNameRoom(std::size_t size) {
+  // Starting a block while room is left keeps every offset below the block
+  // size, also that of an empty name.
+  if (size < nameRoom_) return;
+  if (nameBlocks_.size() == kMaxNameBlocks) throw std::length_error("too much entry name text");
+  const std::size_t blockSize = std::max(kNameBlock, size);
+  nameBlockEnds_.reserve(nameBlocks_.size() + 1);
+  nameBlocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
+  nameBlockEnds_.push_back(0);
+  nameRoom_ = blockSize;
+}
+
+std::uint32_t ConfigurationContent::storeName(std::string_view name) {
+  const std::size_t block = nameBlocks_.size() - 1;
+  const std::uint32_t offset = nameBlockEnds_.back();
+  if (!name.empty()) std::memcpy(nameBlocks_.back().get() + offset, name.data(), name.size());
+  nameBlockEnds_.back() += static_cast<std::uint32_t>(name.size());
   nameRoom_ -= name.size();
-  return stored;
+  return static_cast<std::uint32_t>(block << kNameOffsetBits) | offset;
+}
+
+std::string_view ConfigurationContent::nameOf(std::size_t index) const {
+  constexpr std::uint32_t kOffsetMask = (std::uint32_t{1} << kNameOffsetBits) - 1;
+  const std::uint32_t at = entries_[index].name;
+  const std::uint32_t block = at >> kNameOffsetBits;
+  std::size_t end = nameBlockEnds_[block];
+  if (index + 1 < entries_.size()) {
+    const std::uint32_t next = entries_[index + 1].name;
+    if (next >> kNameOffsetBits == block) end = next & kOffsetMask;
+  }
+  const std::size_t begin = at & kOffsetMask;
+  return std::string_view(nameBlocks_[block].get() + begin, end - begin);
 }
 
 std::size_t ConfigurationContent::findOrAdd(std::string_view name, std::int32_t type,
                                             bool& created) {
+  if (finished_) throw std::logic_error("entry added after the load finished");
   if (holds(lastAdded_, name)) {
     created = false;
     return lastAdded_;
@@ -95,17 +121,17 @@ std::size_t ConfigurationContent::findOrAdd(std::string_view name, std::int32_t 
   if (name.size() > kIndexBits) throw std::length_error("entry name too long");
   growIndex(entries_.size() + 1);
   const std::uint64_t hash = hashOf(name);
-  const std::size_t slot = slotFor(name, hash);
-  created = slots_[slot] == 0;
+  const std::size_t slot = loadSlotFor(name, hash);
+  created = loadSlots_[slot] == 0;
   if (!created) {
-    lastAdded_ = static_cast<std::size_t>((slots_[slot] & kIndexBits) - 1);
+    lastAdded_ = static_cast<std::size_t>((loadSlots_[slot] & kIndexBits) - 1);
     return lastAdded_;
   }
+  makeNameRoom(name.size());
   Entry& added = entries_.emplace_back();
   added.name = storeName(name);
-  added.nameLength = static_cast<std::uint32_t>(name.size());
   added.type = static_cast<std::uint32_t>(type) & 0xFu;
-  slots_[slot] = tagOf(hash) | entries_.size();
+  loadSlots_[slot] = tagOf(hash) | entries_.size();
   lastAdded_ = entries_.size() - 1;
   return lastAdded_;
 }
@@ -115,9 +141,22 @@ std::size_t ConfigurationContent::find(std::string_view name, std::size_t near) 
     if (holds(near, name)) return near;
     if (holds(near + 1, name)) return near + 1;
   }
+  if (!loadSlots_.empty()) {
+    const std::uint64_t held = loadSlots_[loadSlotFor(name, hashOf(name))];
+    return held == 0 ? kNone : static_cast<std::size_t>((held & kIndexBits) - 1);
+  }
   if (slots_.empty()) return kNone;
-  const std::uint64_t held = slots_[slotFor(name, hashOf(name))];
-  return held == 0 ? kNone : static_cast<std::size_t>((held & kIndexBits) - 1);
+  const std::uint64_t hash = hashOf(name);
+  const std::uint64_t tag = compactTagOf(hash, slotBits_);
+  const std::uint64_t indexMask = (std::uint64_t{1} << slotBits_) - 1;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = homeOf(hash, slotBits_);; slot = (slot + 1) & mask) {
+    const std::uint64_t held = slots_[slot];
+    if (held == 0) return kNone;
+    if (held >> slotBits_ != tag) continue;
+    const auto index = static_cast<std::size_t>((held & indexMask) - 1);
+    if (nameOf(index) == name) return index;
+  }
 }
 
 void ConfigurationContent::addValue(std::size_t entryIndex, std::size_t start) {
@@ -125,16 +164,52 @@ void ConfigurationContent::addValue(std::size_t entryIndex, std::size_t start) {
   if (text_.size() > UINT32_MAX) throw std::length_error("too much value text");
   Entry& owner = entries_[entryIndex];
   if (owner.valueCount == kMaxEntryValues) throw std::length_error("too many values of one entry");
+  if (!linked_ && owner.valueCount > 0 && lastValueOwner_ != entryIndex) linkValues();
+  // What can throw comes first and is idempotent, so that a failed value
+  // leaves the content as it was.
   const auto value = static_cast<std::uint32_t>(valueStarts_.size());
-  valueStarts_.push_back(static_cast<std::uint32_t>(start));
-  nextValues_.push_back(kNoValue);
-  if (owner.lastValue == kNoValue) {
-    owner.firstValue = value;
-  } else {
-    nextValues_[owner.lastValue] = value;
+  if (linked_) {
+    if (lastValues_.size() < entries_.size()) lastValues_.resize(entries_.size(), kNoValue);
+    nextValues_.resize(std::size_t{value} + 1);
   }
-  owner.lastValue = value;
+  valueStarts_.push_back(static_cast<std::uint32_t>(start));
+  if (linked_) {
+    nextValues_[value] = kNoValue;
+    if (owner.valueCount > 0) nextValues_[lastValues_[entryIndex]] = value;
+    lastValues_[entryIndex] = value;
+  }
+  if (owner.valueCount == 0) owner.firstValue = value;
+  lastValueOwner_ = entryIndex;
   ++owner.valueCount;
+}
+
+void ConfigurationContent::linkValues() {
+  nextValues_.resize(valueStarts_.size());
+  lastValues_.resize(entries_.size());
+  for (std::size_t index = 0; index < entries_.size(); ++index) {
+    const Entry& entry = entries_[index];
+    lastValues_[index] = entry.valueCount == 0 ? kNoValue : entry.firstValue + entry.valueCount - 1;
+    for (std::uint32_t value = entry.firstValue; value != lastValues_[index]; ++value) {
+      nextValues_[value] = value + 1;
+    }
+    if (entry.valueCount > 0) nextValues_[lastValues_[index]] = kNoValue;
+  }
+  linked_ = true;
+}
+
+void ConfigurationContent::finishLoad() {
+  if (finished_) return;
+  std::vector<std::uint32_t> compact(loadSlots_.size(), 0);
+  for (std::size_t slot = 0; slot < loadSlots_.size(); ++slot) {
+    const std::uint64_t held = loadSlots_[slot];
+    if (held == 0) continue;
+    compact[slot] = static_cast<std::uint32_t>(compactTagOf(held, slotBits_) << slotBits_ |
+                                               (held & kIndexBits));
+  }
+  slots_ = std::move(compact);
+  std::vector<std::uint64_t>().swap(loadSlots_);
+  std::deque<std::uint32_t>().swap(lastValues_);
+  finished_ = true;
 }
 
 std::string_view ConfigurationContent::valueAt(std::size_t index) const {
@@ -144,7 +219,7 @@ std::string_view ConfigurationContent::valueAt(std::size_t index) const {
 }
 
 std::string_view ConfigurationContent::firstValue(const Entry& entry) const {
-  return entry.firstValue == kNoValue ? std::string_view() : valueAt(entry.firstValue);
+  return entry.valueCount == 0 ? std::string_view() : valueAt(entry.firstValue);
 }
 
 }  // namespace QSK::Services::detail

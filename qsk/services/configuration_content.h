@@ -27,21 +27,25 @@ IntegerText parseInteger(std::string_view text, std::int64_t& value);
 // that doubles (with both copies alive while it moves) as a large file is
 // loaded. Counts, entry and value numbers and positions in the value text
 // are 32-bit: a load of more than four thousand million entries or values,
-// or of 4 GiB of value text, throws std::length_error, and so does an entry
-// of more than kMaxEntryValues values. Not thread-safe.
+// of 4 GiB of value text or of 4 GiB of names throws std::length_error, and
+// so does an entry of more than kMaxEntryValues values.
+//
+// A content is filled by findOrAdd and addValue, then finishLoad releases
+// what only filling needs; from then on it is read only and may be read from
+// any number of threads. Filling is not thread-safe.
 class ConfigurationContent {
  public:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-  // Kept to 24 bytes: a file of short names has as many entries as leaves.
+  // Kept to 12 bytes: a file of short names has as many entries as leaves.
+  // A name ends where the next entry's starts, or at the end of what its
+  // block holds.
   struct Entry {
-    const char* name = nullptr;  // in the name store, not terminated
-    std::uint32_t nameLength = 0;
+    std::uint32_t name = 0;             // block number and offset in the name store
     std::uint32_t valueCount : 27 = 0;  // at most kMaxEntryValues
     std::uint32_t listFlag : 1 = 0;     // a leaf said list="true"
     std::uint32_t type : 4 = QSK::Framework::kConfigTypeString;
     std::uint32_t firstValue = kNoValue;
-    std::uint32_t lastValue = kNoValue;
 
     bool isList() const { return listFlag || valueCount > 1; }
   };
@@ -58,27 +62,31 @@ class ConfigurationContent {
   void reserveText(std::size_t bytes) { text_.reserve(bytes); }
 
   // The index of the entry `name`, made with `type` at the end of the order
-  // when absent (`created` then true).
+  // when absent (`created` then true). REQUIRES: finishLoad not called yet
+  // (std::logic_error otherwise).
   std::size_t findOrAdd(std::string_view name, std::int32_t type, bool& created);
   Entry& entry(std::size_t index) { return entries_[index]; }
   const Entry& entry(std::size_t index) const { return entries_[index]; }
+  std::size_t entryCount() const { return entries_.size(); }
+  // The name of entry `index`; entries are in document order of their
+  // first leaf.
+  std::string_view nameOf(std::size_t index) const;
   // The index of the entry `name`, or kNone. `near` is the index that the
   // caller found last (kNone for none): it and the entry behind it are
   // compared before the index is consulted, so that lookups in the order of
-  // entries() cost no hashing.
+  // the entries cost no hashing.
   std::size_t find(std::string_view name, std::size_t near = kNone) const;
-  // All entries, in document order of their first leaf.
-  const std::deque<Entry>& entries() const { return entries_; }
-  static std::string_view nameOf(const Entry& entry) {
-    return std::string_view(entry.name, entry.nameLength);
-  }
 
   // A value is written at the end of valueText() and then either added to an
   // entry with addValue (everything from `start` on is its text) or taken
-  // back with discardValue.
+  // back with discardValue. REQUIRES: finishLoad not called yet.
   std::string& valueText() { return text_; }
   void addValue(std::size_t entryIndex, std::size_t start);
   void discardValue(std::size_t start) { text_.resize(start); }
+
+  // Ends the load: the index is made compact and the bookkeeping of
+  // filling released. Lookups give the same answers before and after.
+  void finishLoad();
 
   // The first value of `entry`; empty for an entry without values.
   std::string_view firstValue(const Entry& entry) const;
@@ -86,46 +94,76 @@ class ConfigurationContent {
   // document order.
   template <typename Visit>
   void forEachValue(const Entry& entry, Visit&& visit) const {
-    for (std::uint32_t value = entry.firstValue; value != kNoValue; value = nextValues_[value]) {
+    if (!linked_) {
+      for (std::uint32_t value = entry.firstValue, end = value + entry.valueCount; value != end;
+           ++value) {
+        visit(valueAt(value));
+      }
+      return;
+    }
+    for (std::uint32_t value = entry.valueCount == 0 ? kNoValue : entry.firstValue;
+         value != kNoValue; value = nextValues_[value]) {
       visit(valueAt(value));
     }
   }
 
  private:
   static constexpr std::uint32_t kNoValue = static_cast<std::uint32_t>(-1);
-  // Names go into blocks of this size, which never move once made; a longer
-  // name gets a block of its own.
-  static constexpr std::size_t kNameBlock = std::size_t{64} * 1024;
+  // Names go into blocks of this size, which never move once made; a name
+  // that does not fit the rest of a block starts the next one, and a longer
+  // name gets a block of its own. A name's position is its block number
+  // above its offset in the block.
+  static constexpr int kNameOffsetBits = 16;
+  static constexpr std::size_t kNameBlock = std::size_t{1} << kNameOffsetBits;
+  static constexpr std::size_t kMaxNameBlocks = std::size_t{1} << (32 - kNameOffsetBits);
 
-  // The slot holding `name`, or the empty slot where it belongs.
-  std::size_t slotFor(std::string_view name, std::uint64_t hash) const;
+  // The slot of the filling index holding `name`, or the empty slot where it
+  // belongs.
+  std::size_t loadSlotFor(std::string_view name, std::uint64_t hash) const;
   // Makes room for `entries` entries at a load of at most one half.
   void growIndex(std::size_t entries);
+  // Makes the value links that entries whose values are not adjacent need.
+  void linkValues();
   std::string_view valueAt(std::size_t index) const;
-  // A copy of `name` in the name store.
-  const char* storeName(std::string_view name);
+  // Makes sure that a name of `size` bytes fits the last name block.
+  void makeNameRoom(std::size_t size);
+  // The position of a copy of `name` in the name store. REQUIRES:
+  // makeNameRoom(name.size()) just before.
+  std::uint32_t storeName(std::string_view name);
 
   bool holds(std::size_t index, std::string_view name) const {
-    return index < entries_.size() && nameOf(entries_[index]) == name;
+    return index < entries_.size() && nameOf(index) == name;
   }
 
   std::deque<Entry> entries_;
   // The entry that findOrAdd returned last: consecutive leaves of one list
   // find it without hashing.
   std::size_t lastAdded_ = kNone;
-  // Each slot: the upper half of the entry's hash, then its index + 1 (0
-  // marks an empty slot), so that probing rarely has to look at an entry.
-  // The slot an entry belongs in is given by the top bits of that half, so
-  // that growing the index needs no entry at all.
-  std::vector<std::uint64_t> slots_;
-  int slotBits_ = 0;  // slots_.size() is 1 << slotBits_
+  bool finished_ = false;
+  int slotBits_ = 0;  // the index has 1 << slotBits_ slots
+  // While filling, each slot holds the upper half of the entry's hash, then
+  // its index + 1 (0 marks an empty slot), so that probing rarely has to
+  // look at an entry. The slot an entry belongs in is given by the top bits
+  // of that half, so that growing the index needs no entry at all.
+  std::vector<std::uint64_t> loadSlots_;
+  // Once finished, the same slots in half the size: index + 1 in the low
+  // slotBits_ bits, the bits of that half below the top slotBits_ above.
+  std::vector<std::uint32_t> slots_;
   // By value number: where its text starts in text_ (it ends where the next
-  // value's starts), and the next value of its entry (or kNoValue).
+  // value's starts).
   std::deque<std::uint32_t> valueStarts_;
+  // While every entry's values are adjacent, an entry's values are its
+  // firstValue and those behind it. The first entry to break that makes the
+  // content linked: each value then also has the next value of its entry
+  // (or kNoValue), and each entry its last value while filling (made up to
+  // the entry count when a value is added).
+  bool linked_ = false;
+  std::size_t lastValueOwner_ = kNone;  // the entry of the last value added
   std::deque<std::uint32_t> nextValues_;
+  std::deque<std::uint32_t> lastValues_;
   std::vector<std::unique_ptr<char[]>> nameBlocks_;
-  char* nameFree_ = nullptr;  // the unused end of the last name block
-  std::size_t nameRoom_ = 0;
+  std::vector<std::uint32_t> nameBlockEnds_;  // how much of each block names use
+  std::size_t nameRoom_ = 0;                  // the unused end of the last name block
   std::string text_;
 };
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace QSK::Services::detail {
@@ -22,7 +24,7 @@ std::vector<std::string> manyNames(std::size_t count) {
   return names;
 }
 
-TEST(ConfigurationContentTest, TheIndexFindsEveryNameAndNoOtherWhileItGrows) {
+TEST(ConfigurationContentTest, TheIndexFindsEveryNameAndNoOtherWhileItGrowsAndOnceFinished) {
   const std::vector<std::string> names = manyNames(20000);
   static const struct {
     const char* name;
@@ -37,10 +39,8 @@ TEST(ConfigurationContentTest, TheIndexFindsEveryNameAndNoOtherWhileItGrows) {
           << c.name << ": " << names[i];
       ASSERT_TRUE(created) << c.name << ": " << names[i];
     }
-    ASSERT_EQ(content.entries().size(), names.size()) << c.name;
+    ASSERT_EQ(content.entryCount(), names.size()) << c.name;
     for (std::size_t i = 0; i < names.size(); ++i) {
-      ASSERT_EQ(content.find(names[i]), i) << c.name << ": " << names[i];
-      ASSERT_EQ(Content::nameOf(content.entry(i)), names[i]) << c.name;
       bool created = true;
       ASSERT_EQ(content.findOrAdd(names[i], QSK::Framework::kConfigTypeInt64, created), i)
           << c.name;
@@ -48,13 +48,36 @@ TEST(ConfigurationContentTest, TheIndexFindsEveryNameAndNoOtherWhileItGrows) {
       // The entry keeps the type it was made with.
       ASSERT_EQ(content.entry(i).type, QSK::Framework::kConfigTypeString) << c.name;
     }
-    for (const std::string& absent :
-         {std::string("b"), std::string("a.."), std::string("configuration.entry."),
-          std::string("configuration.entry.19995x"), std::string("configuration.entry.00"),
-          std::string("Configuration.entry.1")}) {
-      EXPECT_EQ(content.find(absent), Content::kNone) << c.name << ": " << absent;
+    for (const bool finished : {false, true}) {
+      if (finished) content.finishLoad();
+      const std::string state = std::string(c.name) + (finished ? ", finished" : ", filling");
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(content.find(names[i]), i) << state << ": " << names[i];
+        ASSERT_EQ(content.nameOf(i), names[i]) << state;
+      }
+      for (const std::string& absent :
+           {std::string("b"), std::string("a.."), std::string("configuration.entry."),
+            std::string("configuration.entry.19995x"), std::string("configuration.entry.00"),
+            std::string("Configuration.entry.1")}) {
+        EXPECT_EQ(content.find(absent), Content::kNone) << state << ": " << absent;
+      }
+      EXPECT_EQ(content.entryCount(), names.size()) << state << ": find adds nothing";
     }
-    EXPECT_EQ(content.entries().size(), names.size()) << c.name << ": find adds nothing";
+    bool created = false;
+    EXPECT_THROW(content.findOrAdd("late", QSK::Framework::kConfigTypeString, created),
+                 std::logic_error)
+        << c.name;
+  }
+}
+
+TEST(ConfigurationContentTest, AnEmptyContentFindsNothing) {
+  Content never;
+  Content finished;
+  finished.finishLoad();
+  for (const Content* content : {&never, &finished}) {
+    EXPECT_EQ(content->find(""), Content::kNone);
+    EXPECT_EQ(content->find("a", 0), Content::kNone);
+    EXPECT_EQ(content->entryCount(), 0u);
   }
 }
 
@@ -64,6 +87,7 @@ TEST(ConfigurationContentTest, AHintNeverChangesTheAnswer) {
   for (const char* name : {"x.a", "x.b", "x.c", "y"}) {
     content.findOrAdd(name, QSK::Framework::kConfigTypeString, created);
   }
+  content.finishLoad();
   static const struct {
     const char* name;
     std::size_t near;
@@ -78,53 +102,123 @@ TEST(ConfigurationContentTest, AHintNeverChangesTheAnswer) {
   }
 }
 
-TEST(ConfigurationContentTest, NamesStayInPlaceAsTheStoreFills) {
-  Content content;
-  bool created = false;
-  const std::string first = "first";
-  const std::size_t index = content.findOrAdd(first, QSK::Framework::kConfigTypeString, created);
-  const char* stored = content.entry(index).name;
-  // A name longer than a block of the store, then enough short ones to fill
-  // several blocks.
-  const std::string longName(std::size_t{200} * 1024, 'n');
-  content.findOrAdd(longName, QSK::Framework::kConfigTypeString, created);
-  for (const std::string& name : manyNames(30000)) {
-    content.findOrAdd(name, QSK::Framework::kConfigTypeString, created);
+// A name ends where the next entry's begins, unless that one went to
+// another block: names that fill a block exactly, end just short of it,
+// are empty at its end or need a block of their own must all come back.
+TEST(ConfigurationContentTest, NamesComeBackWholeAcrossNameBlocks) {
+  constexpr std::size_t kBlock = std::size_t{64} * 1024;
+  // Lengths of names added in turn; a 0 is an empty name.
+  // Lengths of names added in turn; each name but the empty one starts
+  // with its number.
+  static const struct {
+    const char* name;
+    std::vector<std::size_t> lengths;
+  } cases[] = {
+      {"a name that just fits the rest of a block", {kBlock - 10, 9, 5}},
+      {"a name as long as the rest of a block", {kBlock - 10, 10, 3}},
+      {"an empty name in the last byte of a block", {kBlock - 1, 0, 4}},
+      {"an empty name after a full block", {kBlock, 0, 4}},
+      {"an empty name first", {0, 5, 6}},
+      {"a name longer than a block", {7, 3 * kBlock + 5, 0, 7}},
+      {"two long names in a row", {2 * kBlock, 2 * kBlock + 1}},
+      {"many short names", std::vector<std::size_t>(30000, 11)},
+  };
+  for (const auto& c : cases) {
+    Content content;
+    std::vector<std::string> names;
+    for (const std::size_t length : c.lengths) {
+      std::string name = length == 0 ? std::string() : std::to_string(names.size());
+      name.resize(length, '.');
+      bool created = false;
+      ASSERT_EQ(content.findOrAdd(name, QSK::Framework::kConfigTypeString, created), names.size())
+          << c.name << ": name " << names.size();
+      names.push_back(std::move(name));
+    }
+    content.finishLoad();
+    ASSERT_EQ(content.entryCount(), names.size()) << c.name;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      EXPECT_EQ(content.nameOf(i), names[i]) << c.name << ": name " << i;
+      EXPECT_EQ(content.find(names[i]), i) << c.name << ": name " << i;
+    }
   }
-  EXPECT_EQ(content.entry(index).name, stored);
-  EXPECT_EQ(Content::nameOf(content.entry(index)), first);
-  EXPECT_EQ(content.find(longName), 1u);
-  EXPECT_EQ(content.find(first), index);
 }
 
+// Values added to entries in turn: adjacent values of one entry need no
+// links; the first value that goes to an entry whose last value is not the
+// one before makes links for all values, earlier ones included.
 TEST(ConfigurationContentTest, ValuesKeepTheirEntryAndDocumentOrder) {
-  Content content;
-  bool created = false;
-  const std::size_t list = content.findOrAdd("l", QSK::Framework::kConfigTypeString, created);
-  const std::size_t single = content.findOrAdd("s", QSK::Framework::kConfigTypeString, created);
-  const std::size_t none = content.findOrAdd("n", QSK::Framework::kConfigTypeString, created);
-  const auto add = [&](std::size_t entry, const std::string& text) {
-    const std::size_t start = content.valueText().size();
-    content.valueText() += text;
-    content.addValue(entry, start);
+  struct Added {
+    const char* entry;
+    const char* value;  // null: a value taken back
   };
-  add(list, "1");
-  add(single, "only");
-  add(list, "");
-  const std::size_t discarded = content.valueText().size();
-  content.valueText() += "taken back";
-  content.discardValue(discarded);
-  add(list, "3");
-
-  std::vector<std::string> values;
-  content.forEachValue(content.entry(list), [&](std::string_view v) { values.emplace_back(v); });
-  EXPECT_EQ(values, (std::vector<std::string>{"1", "", "3"}));
-  EXPECT_TRUE(content.entry(list).isList());
-  EXPECT_EQ(content.firstValue(content.entry(list)), "1");
-  EXPECT_FALSE(content.entry(single).isList());
-  EXPECT_EQ(content.firstValue(content.entry(single)), "only");
-  EXPECT_EQ(content.entry(none).valueCount, 0u);
-  EXPECT_EQ(content.firstValue(content.entry(none)), "");
+  static const struct {
+    const char* name;
+    std::vector<Added> added;
+  } cases[] = {
+      {"adjacent values",
+       {{"l", "1"}, {"l", ""}, {"l", "3"}, {"s", "only"}, {"n", nullptr}, {"t", "x"}}},
+      {"a list interrupted at once",
+       {{"l", "1"}, {"s", "only"}, {"l", ""}, {"n", nullptr}, {"l", "3"}}},
+      {"a list interrupted late",
+       {{"a", "a1"},
+        {"a", "a2"},
+        {"b", "b1"},
+        {"c", "c1"},
+        {"c", "c2"},
+        {"b", "b2"},
+        {"d", "d1"},
+        {"d", "d2"},
+        {"a", "a3"}}},
+      {"entries made after the links",
+       {{"a", "a1"},
+        {"b", "b1"},
+        {"a", "a2"},
+        {"c", "c1"},
+        {"c", "c2"},
+        {"d", nullptr},
+        {"c", "c3"},
+        {"d", "d1"},
+        {"b", "b2"}}},
+      {"interleaved throughout", {{"x", "1"}, {"y", "2"}, {"x", "3"}, {"y", "4"}, {"x", "5"}}},
+  };
+  for (const auto& c : cases) {
+    Content content;
+    std::vector<std::string> order;  // entry names in the order made
+    std::vector<std::vector<std::string>> expected;
+    for (const Added& added : c.added) {
+      bool created = false;
+      const std::size_t entry =
+          content.findOrAdd(added.entry, QSK::Framework::kConfigTypeString, created);
+      if (created) {
+        order.emplace_back(added.entry);
+        expected.emplace_back();
+      }
+      ASSERT_EQ(content.nameOf(entry), added.entry) << c.name;
+      const std::size_t start = content.valueText().size();
+      content.valueText() += added.value == nullptr ? "taken back" : added.value;
+      if (added.value == nullptr) {
+        content.discardValue(start);
+      } else {
+        content.addValue(entry, start);
+        expected[entry].emplace_back(added.value);
+      }
+    }
+    for (const bool finished : {false, true}) {
+      if (finished) content.finishLoad();
+      const std::string state = std::string(c.name) + (finished ? ", finished" : ", filling");
+      ASSERT_EQ(content.entryCount(), order.size()) << state;
+      for (std::size_t i = 0; i < order.size(); ++i) {
+        const Content::Entry& entry = content.entry(content.find(order[i]));
+        std::vector<std::string> values;
+        content.forEachValue(entry, [&](std::string_view v) { values.emplace_back(v); });
+        EXPECT_EQ(values, expected[i]) << state << ": " << order[i];
+        EXPECT_EQ(entry.valueCount, expected[i].size()) << state << ": " << order[i];
+        EXPECT_EQ(entry.isList(), expected[i].size() > 1) << state << ": " << order[i];
+        EXPECT_EQ(content.firstValue(entry), expected[i].empty() ? "" : expected[i].front())
+            << state << ": " << order[i];
+      }
+    }
+  }
 }
 
 TEST(ConfigurationContentTest, IntegerTexts) {

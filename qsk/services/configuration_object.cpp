@@ -158,10 +158,10 @@ class Configuration final
   QSKResult_22_9 getNames(const icu::UnicodeString& prefix,
                           QSKSequence<icu::UnicodeString>& names) override {
     const std::string start = utf8(prefix);
-    const auto& entries = content_->entries();
-    if (start.empty()) names.reserve(names.length() + entries.size());
-    for (const ConfigurationContent::Entry& entry : entries) {
-      const std::string_view name = content_->nameOf(entry);
+    const std::size_t count = content_->entryCount();
+    if (start.empty()) names.reserve(names.length() + count);
+    for (std::size_t index = 0; index < count; ++index) {
+      const std::string_view name = content_->nameOf(index);
       if (name.starts_with(start)) names.append(strings().ustringFromString(name));
     }
     return QSKResult_22_9();
@@ -193,7 +193,7 @@ class Configuration final
       }
       leaves_ = std::move(index);
     }
-    if (leaves_->entryCount() != content_->entries().size()) {
+    if (leaves_->entryCount() != content_->entryCount()) {
       return failure(configurationTable(), kNoPositions,
                      {sourceFile_, "the file has changed since it was loaded"});
     }

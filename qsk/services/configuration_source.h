@@ -23,7 +23,7 @@ class LeafIndex {
   bool build(const std::string& path, std::uint64_t maxBytes, std::string& reason);
 
   // The number of entries the file gave.
-  std::size_t entryCount() const { return content_.entries().size(); }
+  std::size_t entryCount() const { return content_.entryCount(); }
   // The leaves of the entry `name` in document order; empty for a name that
   // the file does not give.
   std::span<const XmlLeaf> leavesOf(std::string_view name) const;

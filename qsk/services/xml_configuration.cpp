@@ -541,7 +541,9 @@ class Loader {
 
 bool parseXmlConfiguration(std::string& document, ConfigurationContent& content, XmlError& error,
                            std::vector<XmlLeaf>* leaves) {
-  return Loader(document, content, error, leaves).run();
+  if (!Loader(document, content, error, leaves).run()) return false;
+  content.finishLoad();
+  return true;
 }
 
 }  // namespace QSK::Services::detail

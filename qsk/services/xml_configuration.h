@@ -31,7 +31,8 @@ struct XmlLeaf {
 
 // Parses `document` (UTF-8; parsed in place, so its bytes are changed) and
 // adds its entries to `content`, which should be empty; with `leaves`, also
-// appends every leaf there, in document order. On the first fault returns
+// appends every leaf there, in document order. A successful parse finishes
+// the load of `content` (ConfigurationContent::finishLoad). On the first fault returns
 // false with its place and a description in `error`; `content` (and
 // `leaves`) are then partly filled and should be discarded. Raises
 // std::bad_alloc when memory runs out, which is no fault of the document.
