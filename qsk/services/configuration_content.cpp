@@ -81,32 +81,18 @@ void ConfigurationContent::makeNameRoom(std::size_t size) {
   if (size < nameRoom_) return;
   if (nameBlocks_.size() == kMaxNameBlocks) throw std::length_error("too much entry name text");
   const std::size_t blockSize = std::max(kNameBlock, size);
-  nameBlockEnds_.reserve(nameBlocks_.size() + 1);
-  nameBlocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
-  nameBlockEnds_.push_back(0);
+  nameBlocks_.push_back(NameBlock{std::make_unique_for_overwrite<char[]>(blockSize)});
   nameRoom_ = blockSize;
 }
 
 std::uint32_t ConfigurationContent::storeName(std::string_view name) {
   const std::size_t block = nameBlocks_.size() - 1;
-  const std::uint32_t offset = nameBlockEnds_.back();
-  if (!name.empty()) std::memcpy(nameBlocks_.back().get() + offset, name.data(), name.size());
-  nameBlockEnds_.back() += static_cast<std::uint32_t>(name.size());
+  NameBlock& last = nameBlocks_.back();
+  const std::uint32_t offset = last.used;
+  if (!name.empty()) std::memcpy(last.text.get() + offset, name.data(), name.size());
+  last.used += static_cast<std::uint32_t>(name.size());
   nameRoom_ -= name.size();
   return static_cast<std::uint32_t>(block << kNameOffsetBits) | offset;
-}
-
-std::string_view ConfigurationContent::nameOf(std::size_t index) const {
-  constexpr std::uint32_t kOffsetMask = (std::uint32_t{1} << kNameOffsetBits) - 1;
-  const std::uint32_t at = entries_[index].name;
-  const std::uint32_t block = at >> kNameOffsetBits;
-  std::size_t end = nameBlockEnds_[block];
-  if (index + 1 < entries_.size()) {
-    const std::uint32_t next = entries_[index + 1].name;
-    if (next >> kNameOffsetBits == block) end = next & kOffsetMask;
-  }
-  const std::size_t begin = at & kOffsetMask;
-  return std::string_view(nameBlocks_[block].get() + begin, end - begin);
 }
 
 std::size_t ConfigurationContent::findOrAdd(std::string_view name, std::int32_t type,
@@ -208,7 +194,7 @@ void ConfigurationContent::finishLoad() {
   }
   slots_ = std::move(compact);
   std::vector<std::uint64_t>().swap(loadSlots_);
-  std::deque<std::uint32_t>().swap(lastValues_);
+  lastValues_.release();
   finished_ = true;
 }
 

@@ -5,12 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "block_array.h"
 #include "qsk/services/configuration.h"
 
 namespace QSK::Services::detail {
@@ -70,7 +70,18 @@ class ConfigurationContent {
   std::size_t entryCount() const { return entries_.size(); }
   // The name of entry `index`; entries are in document order of their
   // first leaf.
-  std::string_view nameOf(std::size_t index) const;
+  std::string_view nameOf(std::size_t index) const {
+    constexpr std::uint32_t kOffsetMask = (std::uint32_t{1} << kNameOffsetBits) - 1;
+    const std::uint32_t at = entries_[index].name;
+    const NameBlock& block = nameBlocks_[at >> kNameOffsetBits];
+    std::size_t end = block.used;
+    if (index + 1 < entries_.size()) {
+      const std::uint32_t next = entries_[index + 1].name;
+      if (next >> kNameOffsetBits == at >> kNameOffsetBits) end = next & kOffsetMask;
+    }
+    const std::size_t begin = at & kOffsetMask;
+    return std::string_view(block.text.get() + begin, end - begin);
+  }
   // The index of the entry `name`, or kNone. `near` is the index that the
   // caller found last (kNone for none): it and the entry behind it are
   // compared before the index is consulted, so that lookups in the order of
@@ -135,7 +146,12 @@ class ConfigurationContent {
     return index < entries_.size() && nameOf(index) == name;
   }
 
-  std::deque<Entry> entries_;
+  struct NameBlock {
+    std::unique_ptr<char[]> text;
+    std::uint32_t used = 0;  // how much of it names take
+  };
+
+  BlockArray<Entry, 10> entries_;
   // The entry that findOrAdd returned last: consecutive leaves of one list
   // find it without hashing.
   std::size_t lastAdded_ = kNone;
@@ -151,7 +167,7 @@ class ConfigurationContent {
   std::vector<std::uint32_t> slots_;
   // By value number: where its text starts in text_ (it ends where the next
   // value's starts).
-  std::deque<std::uint32_t> valueStarts_;
+  BlockArray<std::uint32_t, 12> valueStarts_;
   // While every entry's values are adjacent, an entry's values are its
   // firstValue and those behind it. The first entry to break that makes the
   // content linked: each value then also has the next value of its entry
@@ -159,11 +175,10 @@ class ConfigurationContent {
   // the entry count when a value is added).
   bool linked_ = false;
   std::size_t lastValueOwner_ = kNone;  // the entry of the last value added
-  std::deque<std::uint32_t> nextValues_;
-  std::deque<std::uint32_t> lastValues_;
-  std::vector<std::unique_ptr<char[]>> nameBlocks_;
-  std::vector<std::uint32_t> nameBlockEnds_;  // how much of each block names use
-  std::size_t nameRoom_ = 0;                  // the unused end of the last name block
+  BlockArray<std::uint32_t, 12> nextValues_;
+  BlockArray<std::uint32_t, 12> lastValues_;
+  std::vector<NameBlock> nameBlocks_;
+  std::size_t nameRoom_ = 0;  // the unused end of the last name block
   std::string text_;
 };
 
