@@ -1,6 +1,7 @@
 #include "configuration_content.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <functional>
@@ -40,11 +41,14 @@ std::uint64_t tagOf(std::uint64_t hash) { return hash & ~kIndexBits; }
 std::size_t homeOf(std::uint64_t hash, int bits) {
   return static_cast<std::size_t>(hash >> (64 - bits));
 }
-// The bits of the hash's upper half that a compact slot keeps besides its
-// home: none when the home takes all of them.
-std::uint64_t compactTagOf(std::uint64_t hash, int bits) {
-  return (hash >> 32) & ((std::uint64_t{1} << (32 - bits)) - 1);
+// The slot of a finished index of `count` slots (at most 1 << 32) that the
+// upper half of a hash belongs in.
+std::size_t compactHomeOf(std::uint64_t upper, std::size_t count) {
+  return static_cast<std::size_t>((upper * count) >> 32);
 }
+// What a finished index keeps of the upper half of a hash beside an entry
+// number of `indexBits` bits: its low bits, which hardly decide the home.
+std::uint64_t tagMaskOf(int indexBits) { return (std::uint64_t{1} << (32 - indexBits)) - 1; }
 
 }  // namespace
 
@@ -132,16 +136,17 @@ std::size_t ConfigurationContent::find(std::string_view name, std::size_t near) 
     return held == 0 ? kNone : static_cast<std::size_t>((held & kIndexBits) - 1);
   }
   if (slots_.empty()) return kNone;
-  const std::uint64_t hash = hashOf(name);
-  const std::uint64_t tag = compactTagOf(hash, slotBits_);
-  const std::uint64_t indexMask = (std::uint64_t{1} << slotBits_) - 1;
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t slot = homeOf(hash, slotBits_);; slot = (slot + 1) & mask) {
+  const std::uint64_t upper = hashOf(name) >> 32;
+  const std::uint64_t tag = upper & tagMaskOf(indexBits_);
+  const std::uint64_t indexMask = (std::uint64_t{1} << indexBits_) - 1;
+  for (std::size_t slot = compactHomeOf(upper, slots_.size());;) {
     const std::uint64_t held = slots_[slot];
     if (held == 0) return kNone;
-    if (held >> slotBits_ != tag) continue;
-    const auto index = static_cast<std::size_t>((held & indexMask) - 1);
-    if (nameOf(index) == name) return index;
+    if (held >> indexBits_ == tag) {
+      const auto index = static_cast<std::size_t>((held & indexMask) - 1);
+      if (nameOf(index) == name) return index;
+    }
+    if (++slot == slots_.size()) slot = 0;
   }
 }
 
@@ -185,14 +190,27 @@ void ConfigurationContent::linkValues() {
 
 void ConfigurationContent::finishLoad() {
   if (finished_) return;
-  std::vector<std::uint32_t> compact(loadSlots_.size(), 0);
-  for (std::size_t slot = 0; slot < loadSlots_.size(); ++slot) {
-    const std::uint64_t held = loadSlots_[slot];
-    if (held == 0) continue;
-    compact[slot] = static_cast<std::uint32_t>(compactTagOf(held, slotBits_) << slotBits_ |
-                                               (held & kIndexBits));
+  if (!entries_.empty()) {
+    // A third of the slots left empty keeps probes short at six bytes an
+    // entry; the filling index needs 16 to 32.
+    const std::size_t count =
+        std::min(entries_.size() + entries_.size() / 2 + 1, std::size_t{1} << 32);
+    std::vector<std::uint32_t> compact(count, 0);
+    const int indexBits = std::bit_width(entries_.size());
+    const std::uint64_t tagMask = tagMaskOf(indexBits);
+    for (const std::uint64_t held : loadSlots_) {
+      if (held == 0) continue;
+      const std::uint64_t upper = held >> 32;
+      std::size_t slot = compactHomeOf(upper, count);
+      while (compact[slot] != 0) {
+        if (++slot == count) slot = 0;
+      }
+      compact[slot] =
+          static_cast<std::uint32_t>((upper & tagMask) << indexBits | (held & kIndexBits));
+    }
+    slots_ = std::move(compact);
+    indexBits_ = indexBits;
   }
-  slots_ = std::move(compact);
   std::vector<std::uint64_t>().swap(loadSlots_);
   lastValues_.release();
   finished_ = true;

@@ -156,14 +156,16 @@ class ConfigurationContent {
   // find it without hashing.
   std::size_t lastAdded_ = kNone;
   bool finished_ = false;
-  int slotBits_ = 0;  // the index has 1 << slotBits_ slots
+  int slotBits_ = 0;   // the filling index has 1 << slotBits_ slots
+  int indexBits_ = 0;  // of each slot of the finished index
   // While filling, each slot holds the upper half of the entry's hash, then
   // its index + 1 (0 marks an empty slot), so that probing rarely has to
   // look at an entry. The slot an entry belongs in is given by the top bits
   // of that half, so that growing the index needs no entry at all.
   std::vector<std::uint64_t> loadSlots_;
-  // Once finished, the same slots in half the size: index + 1 in the low
-  // slotBits_ bits, the bits of that half below the top slotBits_ above.
+  // Once finished, a table of half the slot size and about two thirds full
+  // (any count of slots, homes found by multiplying): index + 1 in the low
+  // indexBits_ bits, below bits of the hash's upper half.
   std::vector<std::uint32_t> slots_;
   // By value number: where its text starts in text_ (it ends where the next
   // value's starts).
