@@ -151,41 +151,52 @@ std::size_t ConfigurationContent::find(std::string_view name, std::size_t near) 
 }
 
 void ConfigurationContent::addValue(std::size_t entryIndex, std::size_t start) {
-  if (valueStarts_.size() >= kNoValue) throw std::length_error("too many values");
-  if (text_.size() > UINT32_MAX) throw std::length_error("too much value text");
+  // With its NUL, the value must end within 32-bit positions.
+  if (text_.size() >= UINT32_MAX) throw std::length_error("too much value text");
+  if (std::memchr(text_.data() + start, '\0', text_.size() - start) != nullptr) {
+    throw std::invalid_argument("a value holds a NUL byte");
+  }
   Entry& owner = entries_[entryIndex];
   if (owner.valueCount == kMaxEntryValues) throw std::length_error("too many values of one entry");
-  if (!linked_ && owner.valueCount > 0 && lastValueOwner_ != entryIndex) linkValues();
+  const bool jumps = owner.valueCount > 0 && lastValueOwner_ != entryIndex;
+  if (jumps && !linked_) linkValues();
   // What can throw comes first and is idempotent, so that a failed value
   // leaves the content as it was.
-  const auto value = static_cast<std::uint32_t>(valueStarts_.size());
-  if (linked_) {
-    if (lastValues_.size() < entries_.size()) lastValues_.resize(entries_.size(), kNoValue);
-    nextValues_.resize(std::size_t{value} + 1);
+  if (linked_ && lastValues_.size() < entries_.size()) {
+    lastValues_.resize(entries_.size(), kNoValue);
   }
-  valueStarts_.push_back(static_cast<std::uint32_t>(start));
-  if (linked_) {
-    nextValues_[value] = kNoValue;
-    if (owner.valueCount > 0) nextValues_[lastValues_[entryIndex]] = value;
-    lastValues_[entryIndex] = value;
+  if (jumps && jumps_.size() == jumps_.capacity()) jumps_.reserve(2 * jumps_.size() + 16);
+  text_.push_back('\0');
+  if (jumps) {
+    const std::size_t last = lastValues_[entryIndex];
+    jumps_.push_back(Jump{static_cast<std::uint32_t>(last + valueAt(last).size() + 1),
+                          static_cast<std::uint32_t>(start)});
+    owner.scattered = 1;
   }
-  if (owner.valueCount == 0) owner.firstValue = value;
+  if (linked_) lastValues_[entryIndex] = static_cast<std::uint32_t>(start);
+  if (owner.valueCount == 0) owner.firstValue = static_cast<std::uint32_t>(start);
   lastValueOwner_ = entryIndex;
   ++owner.valueCount;
 }
 
 void ConfigurationContent::linkValues() {
-  nextValues_.resize(valueStarts_.size());
   lastValues_.resize(entries_.size());
   for (std::size_t index = 0; index < entries_.size(); ++index) {
+    // Before the first jump every entry's values follow each other.
     const Entry& entry = entries_[index];
-    lastValues_[index] = entry.valueCount == 0 ? kNoValue : entry.firstValue + entry.valueCount - 1;
-    for (std::uint32_t value = entry.firstValue; value != lastValues_[index]; ++value) {
-      nextValues_[value] = value + 1;
+    std::size_t last = entry.firstValue;
+    for (std::uint32_t left = entry.valueCount; left > 1; --left) {
+      last += valueAt(last).size() + 1;
     }
-    if (entry.valueCount > 0) nextValues_[lastValues_[index]] = kNoValue;
+    lastValues_[index] = entry.valueCount == 0 ? kNoValue : static_cast<std::uint32_t>(last);
   }
   linked_ = true;
+}
+
+std::size_t ConfigurationContent::jumpFrom(std::size_t at) const {
+  const auto jump = std::lower_bound(jumps_.begin(), jumps_.end(), at,
+                                     [](const Jump& j, std::size_t from) { return j.from < from; });
+  return jump != jumps_.end() && jump->from == at ? jump->to : at;
 }
 
 void ConfigurationContent::finishLoad() {
@@ -213,13 +224,9 @@ void ConfigurationContent::finishLoad() {
   }
   std::vector<std::uint64_t>().swap(loadSlots_);
   lastValues_.release();
+  std::sort(jumps_.begin(), jumps_.end(),
+            [](const Jump& a, const Jump& b) { return a.from < b.from; });
   finished_ = true;
-}
-
-std::string_view ConfigurationContent::valueAt(std::size_t index) const {
-  const std::size_t begin = valueStarts_[index];
-  const std::size_t end = index + 1 < valueStarts_.size() ? valueStarts_[index + 1] : text_.size();
-  return std::string_view(text_).substr(begin, end - begin);
 }
 
 std::string_view ConfigurationContent::firstValue(const Entry& entry) const {

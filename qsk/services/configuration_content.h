@@ -21,14 +21,15 @@ enum class IntegerText { kValid, kNotInteger, kOutOfRange };
 // line feed, carriage return); `value` is set only for kValid.
 IntegerText parseInteger(std::string_view text, std::int64_t& value);
 
-// Names and values live in text stores, entries and values in block arrays
-// and the index is an open-addressing table of entry numbers: a few
+// Names and values live in text stores, entries in a block array and the
+// index is an open-addressing table of entry numbers: a few
 // allocations per configuration rather than a few per entry, and no store
 // that doubles (with both copies alive while it moves) as a large file is
-// loaded. Counts, entry and value numbers and positions in the value text
-// are 32-bit: a load of more than four thousand million entries or values,
-// of 4 GiB of value text or of 4 GiB of names throws std::length_error, and
-// so does an entry of more than kMaxEntryValues values.
+// loaded. Counts, entry numbers and positions in the value text are 32-bit:
+// a load of more than four thousand million entries, of 4 GiB of value text
+// (each value takes a byte more than its text) or of 4 GiB of names throws
+// std::length_error, and so does an entry of more than kMaxEntryValues
+// values.
 //
 // A content is filled by findOrAdd and addValue, then finishLoad releases
 // what only filling needs; from then on it is read only and may be read from
@@ -44,13 +45,15 @@ class ConfigurationContent {
     std::uint32_t name = 0;             // block number and offset in the name store
     std::uint32_t valueCount : 27 = 0;  // at most kMaxEntryValues
     std::uint32_t listFlag : 1 = 0;     // a leaf said list="true"
-    std::uint32_t type : 4 = QSK::Framework::kConfigTypeString;
-    std::uint32_t firstValue = kNoValue;
+    // Some value is not followed by the next one in the value text.
+    std::uint32_t scattered : 1 = 0;
+    std::uint32_t type : 3 = QSK::Framework::kConfigTypeString;
+    std::uint32_t firstValue = 0;  // where its text starts in the value text
 
     bool isList() const { return listFlag || valueCount > 1; }
   };
-  static_assert(QSK::Framework::kConfigTypeString < 16 && QSK::Framework::kConfigTypeInt64 < 16,
-                "Entry::type holds the type codes in 4 bits");
+  static_assert(QSK::Framework::kConfigTypeString < 8 && QSK::Framework::kConfigTypeInt64 < 8,
+                "Entry::type holds the type codes in 3 bits");
   // The most values one entry holds (a list of that many leaves takes at
   // least 512 MiB of file).
   static constexpr std::uint32_t kMaxEntryValues = (std::uint32_t{1} << 27) - 1;
@@ -89,8 +92,9 @@ class ConfigurationContent {
   std::size_t find(std::string_view name, std::size_t near = kNone) const;
 
   // A value is written at the end of valueText() and then either added to an
-  // entry with addValue (everything from `start` on is its text) or taken
-  // back with discardValue. REQUIRES: finishLoad not called yet.
+  // entry with addValue (everything from `start` on is its text, which holds
+  // no NUL byte: std::invalid_argument otherwise) or taken back with
+  // discardValue. REQUIRES: finishLoad not called yet.
   std::string& valueText() { return text_; }
   void addValue(std::size_t entryIndex, std::size_t start);
   void discardValue(std::size_t start) { text_.resize(start); }
@@ -102,24 +106,26 @@ class ConfigurationContent {
   // The first value of `entry`; empty for an entry without values.
   std::string_view firstValue(const Entry& entry) const;
   // Calls `visit` with each value (a std::string_view) of `entry`, in
-  // document order.
+  // document order. REQUIRES: finishLoad called.
   template <typename Visit>
   void forEachValue(const Entry& entry, Visit&& visit) const {
-    if (!linked_) {
-      for (std::uint32_t value = entry.firstValue, end = value + entry.valueCount; value != end;
-           ++value) {
-        visit(valueAt(value));
-      }
-      return;
-    }
-    for (std::uint32_t value = entry.valueCount == 0 ? kNoValue : entry.firstValue;
-         value != kNoValue; value = nextValues_[value]) {
-      visit(valueAt(value));
+    std::size_t at = entry.firstValue;
+    for (std::uint32_t left = entry.valueCount; left > 0; --left) {
+      const std::string_view value = valueAt(at);
+      visit(value);
+      at += value.size() + 1;
+      if (entry.scattered) at = jumpFrom(at);
     }
   }
 
  private:
   static constexpr std::uint32_t kNoValue = static_cast<std::uint32_t>(-1);
+  // A value of a scattered entry whose next value is elsewhere: where the
+  // value after it would start, and where that next value does.
+  struct Jump {
+    std::uint32_t from;
+    std::uint32_t to;
+  };
   // Names go into blocks of this size, which never move once made; a name
   // that does not fit the rest of a block starts the next one, and a longer
   // name gets a block of its own. A name's position is its block number
@@ -135,7 +141,13 @@ class ConfigurationContent {
   void growIndex(std::size_t entries);
   // Makes the value links that entries whose values are not adjacent need.
   void linkValues();
-  std::string_view valueAt(std::size_t index) const;
+  // The value whose text starts at `at` in the value text.
+  std::string_view valueAt(std::size_t at) const {
+    return std::string_view(text_.data() + at);  // ends at its NUL
+  }
+  // Where the value of a scattered entry behind the one ending before `at`
+  // starts.
+  std::size_t jumpFrom(std::size_t at) const;
   // Makes sure that a name of `size` bytes fits the last name block.
   void makeNameRoom(std::size_t size);
   // The position of a copy of `name` in the name store. REQUIRES:
@@ -167,17 +179,16 @@ class ConfigurationContent {
   // (any count of slots, homes found by multiplying): index + 1 in the low
   // indexBits_ bits, below bits of the hash's upper half.
   std::vector<std::uint32_t> slots_;
-  // By value number: where its text starts in text_ (it ends where the next
-  // value's starts).
-  BlockArray<std::uint32_t, 12> valueStarts_;
-  // While every entry's values are adjacent, an entry's values are its
-  // firstValue and those behind it. The first entry to break that makes the
-  // content linked: each value then also has the next value of its entry
-  // (or kNoValue), and each entry its last value while filling (made up to
+  // Values follow each other in the value text, each ended by a NUL byte.
+  // An entry's values are its first and those behind it, except that the
+  // value behind one of a scattered entry's may be another entry's: jumps_
+  // then says where its next one is (sorted by `from` once finished). The
+  // first value to make an entry scattered makes the content linked: each
+  // entry then keeps where its last value starts while filling (made up to
   // the entry count when a value is added).
   bool linked_ = false;
   std::size_t lastValueOwner_ = kNone;  // the entry of the last value added
-  BlockArray<std::uint32_t, 12> nextValues_;
+  std::vector<Jump> jumps_;
   BlockArray<std::uint32_t, 12> lastValues_;
   std::vector<NameBlock> nameBlocks_;
   std::size_t nameRoom_ = 0;  // the unused end of the last name block

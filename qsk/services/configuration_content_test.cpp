@@ -143,9 +143,10 @@ TEST(ConfigurationContentTest, NamesComeBackWholeAcrossNameBlocks) {
   }
 }
 
-// Values added to entries in turn: adjacent values of one entry need no
-// links; the first value that goes to an entry whose last value is not the
-// one before makes links for all values, earlier ones included.
+// Values added to entries in turn: the values of an entry follow each other
+// in the value text unless another entry's value came between; the first
+// such value makes the content keep every entry's last value, earlier
+// entries included.
 TEST(ConfigurationContentTest, ValuesKeepTheirEntryAndDocumentOrder) {
   struct Added {
     const char* entry;
@@ -180,6 +181,10 @@ TEST(ConfigurationContentTest, ValuesKeepTheirEntryAndDocumentOrder) {
         {"d", "d1"},
         {"b", "b2"}}},
       {"interleaved throughout", {{"x", "1"}, {"y", "2"}, {"x", "3"}, {"y", "4"}, {"x", "5"}}},
+      {"empty values between jumps",
+       {{"x", ""}, {"y", ""}, {"x", ""}, {"x", "x3"}, {"y", ""}, {"z", ""}, {"x", ""}}},
+      {"a list begun by an entry made earlier",
+       {{"a", nullptr}, {"b", "b1"}, {"a", "a1"}, {"a", "a2"}, {"b", "b2"}}},
   };
   for (const auto& c : cases) {
     Content content;
@@ -203,9 +208,9 @@ TEST(ConfigurationContentTest, ValuesKeepTheirEntryAndDocumentOrder) {
         expected[entry].emplace_back(added.value);
       }
     }
-    for (const bool finished : {false, true}) {
-      if (finished) content.finishLoad();
-      const std::string state = std::string(c.name) + (finished ? ", finished" : ", filling");
+    content.finishLoad();
+    {
+      const std::string state = c.name;
       ASSERT_EQ(content.entryCount(), order.size()) << state;
       for (std::size_t i = 0; i < order.size(); ++i) {
         const Content::Entry& entry = content.entry(content.find(order[i]));
@@ -219,6 +224,21 @@ TEST(ConfigurationContentTest, ValuesKeepTheirEntryAndDocumentOrder) {
       }
     }
   }
+}
+
+TEST(ConfigurationContentTest, AValueWithANulByteIsRefusedAndChangesNothing) {
+  Content content;
+  bool created = false;
+  const std::size_t entry = content.findOrAdd("e", QSK::Framework::kConfigTypeString, created);
+  content.valueText() += "first";
+  content.addValue(entry, 0);
+  const std::size_t start = content.valueText().size();
+  content.valueText() += std::string("a\0b", 3);
+  EXPECT_THROW(content.addValue(entry, start), std::invalid_argument);
+  content.discardValue(start);
+  content.finishLoad();
+  EXPECT_EQ(content.entry(entry).valueCount, 1u);
+  EXPECT_EQ(content.firstValue(content.entry(entry)), "first");
 }
 
 TEST(ConfigurationContentTest, IntegerTexts) {
