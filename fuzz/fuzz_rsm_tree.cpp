@@ -108,8 +108,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   check_tree(tree.root());
   for (const RSMServiceTable::Entry& entry : table) {
-    QSK_FUZZ_CHECK(services.count(entry.name) == 1,
-                   "table entry " << entry.name << " from nowhere");
+    const std::string name(table.name(entry));
+    QSK_FUZZ_CHECK(services.count(name) == 1, "table entry " << name << " from nowhere");
   }
   QSK_FUZZ_CHECK(table.size() == services.size(),
                  table.size() << " table entries for " << services.size() << " services");
@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   QSK::Framework::Remoting::dump_group(tree.root(), 0);
   for (const RSMServiceTable::Entry& entry : table) {
-    QSK::Framework::Remoting::print_service(entry.name, table.attributes(entry));
+    QSK::Framework::Remoting::print_service(table.name(entry), table.attributes(entry));
   }
   return 0;
 }

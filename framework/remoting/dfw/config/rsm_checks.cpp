@@ -36,10 +36,10 @@ std::pair<const RSMEntry*, std::size_t> RSMChecks::value_at(std::uint32_t order)
   return {holder.entry, order - holder.first_value};
 }
 
-void RSMChecks::warn_repeated(const RSMServiceTable::Entry* first,
+void RSMChecks::warn_repeated(std::string_view name, const RSMServiceTable::Entry* first,
                               const RSMServiceTable::Entry* last) {
   // An empty name has a warning of its own.
-  if (first->name.empty()) return;
+  if (name.empty()) return;
   // The placement read last gives the service its attributes: each earlier
   // naming is said to be overridden by it.
   const auto [last_entry, last_index] = value_at(std::prev(last)->order);
@@ -49,7 +49,7 @@ void RSMChecks::warn_repeated(const RSMServiceTable::Entry* first,
                                  ", which is read later and gives the service its attributes";
   for (const RSMServiceTable::Entry* earlier = first; earlier + 1 != last; ++earlier) {
     const auto [entry, index] = value_at(earlier->order);
-    findings_.warn("duplicate-service", "service \"" + first->name + overriding,
+    findings_.warn("duplicate-service", "service \"" + std::string(name) + overriding,
                    std::string(entry->full_name), index);
   }
 }
@@ -80,9 +80,8 @@ void RSMChecks::finish(RSMServiceTable::Update& table) {
                      entry_name);
     }
   }
-  table.finish([this](const RSMServiceTable::Entry* first, const RSMServiceTable::Entry* last) {
-    warn_repeated(first, last);
-  });
+  table.finish([this](std::string_view name, const RSMServiceTable::Entry* first,
+                      const RSMServiceTable::Entry* last) { warn_repeated(name, first, last); });
 }
 
 }  // namespace QSK::Framework::Remoting

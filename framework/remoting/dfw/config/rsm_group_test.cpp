@@ -77,11 +77,12 @@ struct Tree {
     std::map<std::string, Placement> result;
     for (const RSMServiceTable::Entry& entry : table) {
       const ServiceAttributes attributes = table.attributes(entry);
-      result[entry.name] = {attributes.kernel, attributes.family, attributes.nodeClass};
+      const std::string name(table.name(entry));
+      result[name] = {attributes.kernel, attributes.family, attributes.nodeClass};
       // Placement never sets the other nine attributes.
       ServiceAttributes rest = attributes;
       rest.kernel = rest.family = rest.nodeClass = "";
-      EXPECT_EQ(rest, ServiceAttributes()) << entry.name;
+      EXPECT_EQ(rest, ServiceAttributes()) << name;
     }
     return result;
   }

@@ -135,12 +135,14 @@ void DfwConfigReader::append_rsm_services(QSKSequence<RSMService>& records) {
   factory->createRegExp(icu::UnicodeString("*"), true, true, matcher);
   records.reserve(records.length() + rsm_service_table.size());
   for (const RSMServiceTable::Entry& service : rsm_service_table) {
-    if (has_wildcard(service.name)) {
+    const std::string_view name = rsm_service_table.name(service);
+    if (has_wildcard(name)) {
       if (matcher.get() == nullptr) {
-        report_rejection("pattern " + service.name + " rejected: no regular-expression matcher");
+        report_rejection("pattern " + std::string(name) +
+                         " rejected: no regular-expression matcher");
         continue;
       }
-      const QSKResult_22_9 match = matcher->match(strings().ustringFromString(service.name));
+      const QSKResult_22_9 match = matcher->match(strings().ustringFromString(name));
       if (!match.ok()) {
         report_rejection(match.toString(0, 1));
         continue;
@@ -148,7 +150,7 @@ void DfwConfigReader::append_rsm_services(QSKSequence<RSMService>& records) {
     }
     // Built in place: a record is large, and most of it stays empty.
     RSMService& record = records.emplaceBack();
-    record.serviceName = service.name;
+    record.serviceName = name;
     const RSMServiceTable::Placement& placement = rsm_service_table.placement(service);
     record.attributes.kernel = placement.kernel;
     record.attributes.family = placement.family;
@@ -195,7 +197,7 @@ void DfwConfigReader::print_rsm() {
   DFW_TRACE(trace_category::rr | trace_category::tr, "");
   trace_printf("%s", kRule);
   for (const RSMServiceTable::Entry& service : rsm_service_table) {
-    print_service(service.name, rsm_service_table.attributes(service));
+    print_service(rsm_service_table.name(service), rsm_service_table.attributes(service));
   }
   trace_printf("%s", kRule);
 }

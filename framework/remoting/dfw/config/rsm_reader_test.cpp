@@ -203,6 +203,32 @@ TEST_F(RsmReaderTest, LaterReadsAppendAndKeepEarlierServices) {
       << "the second read builds a tree of its own";
 }
 
+TEST_F(RsmReaderTest, ReadingOneFileAgainAndAgainKeepsTheServiceNamesBounded) {
+  // Every service named twice, so that each read also supersedes names of
+  // its own.
+  std::string body = "<RSM><local>";
+  for (int i = 0; i < 300; ++i) body += "<services>svc" + std::to_string(i) + "</services>";
+  body += "</local><remote>";
+  for (int i = 0; i < 300; ++i) body += "<services>svc" + std::to_string(i) + "</services>";
+  body += "</remote></RSM>\n";
+  const std::string file = dir.write("RSM.xml", rsmFile(body));
+  ReaderHandle reader = makeReader();
+  const RSMServiceTable& table = DfwConfigReaderTestAccess::rsm_service_table(object(reader));
+  std::vector<std::string> first_records;
+  std::size_t store_after_second = 0;
+  for (int round = 0; round < 12; ++round) {
+    std::string path = file;
+    QSKSequence<RSMService> records;
+    ASSERT_TRUE(read(reader, path, records).ok()) << "read " << round;
+    if (round == 0) first_records = describe(records);
+    EXPECT_EQ(describe(records), first_records) << "read " << round;
+    if (round == 1) store_after_second = table.name_store_size();
+    if (round > 1) EXPECT_LE(table.name_store_size(), store_after_second) << "read " << round;
+  }
+  ASSERT_EQ(first_records.size(), 300u);
+  EXPECT_EQ(first_records.front(), "svc0{remote||}");
+}
+
 TEST_F(RsmReaderTest, ReleasesTheConfigurationOnEveryReturn) {
   const std::string good = dir.write("good.xml", rsmFile("<RSM><local><services>a</services>"
                                                          "</local></RSM>\n"));

@@ -5,6 +5,8 @@
 #include <functional>
 #include <iterator>
 #include <new>
+#include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace QSK::Framework::Remoting {
@@ -13,11 +15,35 @@ namespace {
 
 using Entry = RSMServiceTable::Entry;
 
-bool name_before(const Entry& a, const Entry& b) { return a.name < b.name; }
+// A name of the store `names` (see RSMServiceTable::names_) from `at` on.
+std::string_view stored_name(const char* names, std::uint32_t at) {
+  const char* byte = names + at;
+  std::size_t size = 0;
+  for (unsigned shift = 0;; shift += 7) {
+    const auto bits = static_cast<unsigned char>(*byte++);
+    size |= static_cast<std::size_t>(bits & 0x7Fu) << shift;
+    if ((bits & 0x80u) == 0) break;
+  }
+  return {byte, size};
+}
+
+// The bytes that a name of the store takes there, its prefix included.
+std::size_t stored_size(const char* names, std::uint32_t at) {
+  const std::string_view name = stored_name(names, at);
+  return static_cast<std::size_t>(name.data() + name.size() - (names + at));
+}
+
+// Orders entries by their names in the store `names`.
+struct NameBefore {
+  bool operator()(const Entry& a, const Entry& b) const {
+    return stored_name(names, a.name_at) < stored_name(names, b.name_at);
+  }
+  const char* names;
+};
 
 // Eight bytes of a name from `offset` on as a number that orders like the
 // bytes (a name that ends before padded with zero bytes, which sort first).
-std::uint64_t bytes_key(const std::string& name, std::size_t offset) {
+std::uint64_t bytes_key(std::string_view name, std::size_t offset) {
   std::uint64_t key = 0;
   for (std::size_t i = offset; i < offset + 8; ++i) {
     key = (key << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
@@ -29,7 +55,8 @@ std::uint64_t bytes_key(const std::string& name, std::size_t offset) {
 // keys of the names' first sixteen bytes: most comparisons then need no
 // access to a name, and each entry moves once. False when there is no memory for the
 // keys; the range is then unchanged.
-bool sort_by_keys(std::vector<Entry>::iterator first, std::vector<Entry>::iterator last) noexcept {
+bool sort_by_keys(std::vector<Entry>::iterator first, std::vector<Entry>::iterator last,
+                  const char* names) noexcept {
   struct Key {
     std::uint64_t high;  // bytes 0 to 7
     std::uint64_t low;   // bytes 8 to 15
@@ -44,46 +71,32 @@ bool sort_by_keys(std::vector<Entry>::iterator first, std::vector<Entry>::iterat
     return false;
   }
   for (std::size_t i = 0; i < count; ++i) {
-    const std::string& name = first[static_cast<std::ptrdiff_t>(i)].name;
+    const std::string_view name = stored_name(names, first[static_cast<std::ptrdiff_t>(i)].name_at);
     keys.push_back({bytes_key(name, 0), bytes_key(name, 8), static_cast<std::uint32_t>(i)});
   }
-  std::sort(keys.begin(), keys.end(), [first](const Key& a, const Key& b) {
+  std::sort(keys.begin(), keys.end(), [first, names](const Key& a, const Key& b) {
     if (a.high != b.high) return a.high < b.high;
     if (a.low != b.low) return a.low < b.low;
-    const std::string& name_a = first[a.at].name;
-    const std::string& name_b = first[b.at].name;
-    const int order = name_a.compare(name_b);
+    const int order =
+        stored_name(names, first[a.at].name_at).compare(stored_name(names, first[b.at].name_at));
     return order != 0 ? order < 0 : a.at < b.at;
   });
   // keys[k].at is the position of the entry that belongs at k; follow each
   // cycle of that permutation, marking placed positions with their own.
   for (std::size_t start = 0; start < count; ++start) {
     if (keys[start].at == start) continue;
-    Entry held = std::move(first[static_cast<std::ptrdiff_t>(start)]);
+    const Entry held = first[static_cast<std::ptrdiff_t>(start)];
     std::size_t to = start;
     while (keys[to].at != start) {
       const std::size_t from = keys[to].at;
-      first[static_cast<std::ptrdiff_t>(to)] = std::move(first[static_cast<std::ptrdiff_t>(from)]);
+      first[static_cast<std::ptrdiff_t>(to)] = first[static_cast<std::ptrdiff_t>(from)];
       keys[to].at = static_cast<std::uint32_t>(to);
       to = from;
     }
-    first[static_cast<std::ptrdiff_t>(to)] = std::move(held);
+    first[static_cast<std::ptrdiff_t>(to)] = held;
     keys[to].at = static_cast<std::uint32_t>(to);
   }
   return true;
-}
-
-// Keeps the last entry of every run of equal names in [first, last), which
-// is sorted by name, and returns the end of what stays.
-std::vector<Entry>::iterator keep_last_of_each_name(std::vector<Entry>::iterator first,
-                                                    std::vector<Entry>::iterator last) {
-  auto kept = first;
-  for (auto at = first; at != last; ++at) {
-    if (std::next(at) != last && std::next(at)->name == at->name) continue;
-    if (kept != at) *kept = std::move(*at);
-    ++kept;
-  }
-  return kept;
 }
 
 }  // namespace
@@ -111,29 +124,65 @@ std::uint32_t RSMServiceTable::Update::placement(std::string_view kernel, std::s
   return slot->second;
 }
 
+RSMServiceTable::Update::Update(RSMServiceTable& table) : table_(table) {
+  table_.drop_unused_names();
+}
+
 void RSMServiceTable::Update::set(std::string_view name, std::uint32_t placement) {
-  const auto order = static_cast<std::uint32_t>(table_.entries_.size() - table_.merged_);
-  table_.entries_.push_back(Entry{std::string(name), placement, order});
+  char prefix[10];
+  std::size_t prefix_bytes = 0;
+  for (std::size_t size = name.size();; size >>= 7) {
+    const auto bits = static_cast<unsigned char>(size & 0x7Fu);
+    if (size < 0x80) {
+      prefix[prefix_bytes++] = static_cast<char>(bits);
+      break;
+    }
+    prefix[prefix_bytes++] = static_cast<char>(bits | 0x80u);
+  }
+  std::vector<char>& names = table_.names_;
+  const std::size_t at = names.size();
+  // Every position in the store fits an entry's 32 bits.
+  if (prefix_bytes + name.size() > (std::size_t{1} << 32) - at) {
+    throw std::length_error("the RSM service names exceed 4 GiB");
+  }
+  try {
+    names.insert(names.end(), prefix, prefix + prefix_bytes);
+    names.insert(names.end(), name.begin(), name.end());
+    const auto order = static_cast<std::uint32_t>(table_.entries_.size() - table_.merged_);
+    table_.entries_.push_back(Entry{static_cast<std::uint32_t>(at), placement, order});
+  } catch (...) {
+    names.resize(at);
+    throw;
+  }
 }
 
 void RSMServiceTable::Update::finish(
-    const std::function<void(const Entry* first, const Entry* last)>& repeated) {
+    const std::function<void(std::string_view name, const Entry* first, const Entry* last)>&
+        repeated) {
   table_.sort_pending();
+  const char* const names = table_.names_.data();
   const Entry* const pending_end = table_.entries_.data() + table_.entries_.size();
   for (const Entry* run = table_.entries_.data() + table_.merged_; run != pending_end;) {
+    const std::string_view name = stored_name(names, run->name_at);
     const Entry* run_end = run + 1;
-    while (run_end != pending_end && run_end->name == run->name) ++run_end;
-    if (run_end - run > 1) repeated(run, run_end);
+    while (run_end != pending_end && stored_name(names, run_end->name_at) == name) ++run_end;
+    if (run_end - run > 1) repeated(name, run, run_end);
     run = run_end;
   }
   table_.merge_sorted_pending();
 }
 
+std::string_view RSMServiceTable::name(const Entry& entry) const {
+  return stored_name(names_.data(), entry.name_at);
+}
+
 const Entry* RSMServiceTable::find(std::string_view name) const {
+  const char* const names = names_.data();
   const auto found =
-      std::lower_bound(begin(), end(), name,
-                       [](const Entry& entry, std::string_view key) { return entry.name < key; });
-  return found != end() && found->name == name ? found : nullptr;
+      std::lower_bound(begin(), end(), name, [names](const Entry& entry, std::string_view key) {
+        return stored_name(names, entry.name_at) < key;
+      });
+  return found != end() && this->name(*found) == name ? found : nullptr;
 }
 
 ServiceAttributes RSMServiceTable::attributes(const Entry& entry) const {
@@ -155,8 +204,8 @@ void RSMServiceTable::sort_pending() noexcept {
   // Every sort here keeps equal names in their order, so the later one stays
   // behind; without memory for their buffers they fall back to slower
   // in-place forms rather than fail.
-  if (!sort_by_keys(sorted_end, entries_.end())) {
-    std::stable_sort(sorted_end, entries_.end(), name_before);
+  if (!sort_by_keys(sorted_end, entries_.end(), names_.data())) {
+    std::stable_sort(sorted_end, entries_.end(), NameBefore{names_.data()});
   }
 }
 
@@ -164,9 +213,45 @@ void RSMServiceTable::merge_sorted_pending() noexcept {
   const auto sorted_end = entries_.begin() + static_cast<std::ptrdiff_t>(merged_);
   if (sorted_end == entries_.end()) return;
   entries_.erase(keep_last_of_each_name(sorted_end, entries_.end()), entries_.end());
-  std::inplace_merge(entries_.begin(), sorted_end, entries_.end(), name_before);
+  std::inplace_merge(entries_.begin(), sorted_end, entries_.end(), NameBefore{names_.data()});
   entries_.erase(keep_last_of_each_name(entries_.begin(), entries_.end()), entries_.end());
   merged_ = entries_.size();
+}
+
+std::vector<Entry>::iterator RSMServiceTable::keep_last_of_each_name(
+    std::vector<Entry>::iterator first, std::vector<Entry>::iterator last) noexcept {
+  const char* const names = names_.data();
+  auto kept = first;
+  for (auto at = first; at != last; ++at) {
+    if (std::next(at) != last &&
+        stored_name(names, std::next(at)->name_at) == stored_name(names, at->name_at)) {
+      unused_name_bytes_ += stored_size(names, at->name_at);
+      continue;
+    }
+    *kept++ = *at;
+  }
+  return kept;
+}
+
+void RSMServiceTable::drop_unused_names() noexcept {
+  const std::size_t used = names_.size() - unused_name_bytes_;
+  if (unused_name_bytes_ == 0 || unused_name_bytes_ < used) return;
+  std::vector<char> kept;
+  try {
+    kept.reserve(used);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  // In name order, which later merges and lookups walk. Between updates
+  // every entry is merged.
+  for (Entry& entry : entries_) {
+    const char* const from = names_.data() + entry.name_at;
+    const auto at = static_cast<std::uint32_t>(kept.size());
+    kept.insert(kept.end(), from, from + stored_size(names_.data(), entry.name_at));
+    entry.name_at = at;
+  }
+  names_.swap(kept);
+  unused_name_bytes_ = 0;
 }
 
 }  // namespace QSK::Framework::Remoting

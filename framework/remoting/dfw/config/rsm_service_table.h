@@ -26,8 +26,9 @@ class RSMServiceTable {
     std::string nodeClass;
     friend bool operator==(const Placement&, const Placement&) = default;
   };
+  // A name by its position in the table's name store.
   struct Entry {
-    std::string name;
+    std::uint32_t name_at;    // see name()
     std::uint32_t placement;  // index into the table's placements
     std::uint32_t order;      // of the set() calls of the entry's update, from 0
   };
@@ -39,21 +40,25 @@ class RSMServiceTable {
   // the names of an update only after it has ended. One update at a time.
   class Update {
    public:
-    explicit Update(RSMServiceTable& table) : table_(table) {}
+    // First drops the copies of names that earlier updates left behind once
+    // they take as much room as the names in use.
+    explicit Update(RSMServiceTable& table);
     Update(const Update&) = delete;
     Update& operator=(const Update&) = delete;
     ~Update() { table_.merge_pending(); }
 
     // Merges the names into the table now. First `repeated` is handed each
-    // run of a name that this update set more than once, from the first to
-    // the last of the run, in name order; a run is in the order of setting.
+    // name that this update set more than once with its run of entries, from
+    // the first to the last, in name order; a run is in the order of setting.
     // What `repeated` throws leaves the merge to the destructor.
-    void finish(const std::function<void(const Entry* first, const Entry* last)>& repeated);
+    void finish(const std::function<void(std::string_view name, const Entry* first,
+                                         const Entry* last)>& repeated);
 
     // The handle of a placement for set(); the same texts give the same one.
     std::uint32_t placement(std::string_view kernel, std::string_view family,
                             std::string_view nodeClass);
-    // REQUIRES: `placement` came from placement() of this table.
+    // REQUIRES: `placement` came from placement() of this table. Throws
+    // std::length_error when the table's names would exceed 4 GiB.
     void set(std::string_view name, std::uint32_t placement);
 
    private:
@@ -69,11 +74,15 @@ class RSMServiceTable {
   const Entry* end() const { return entries_.data() + merged_; }
   std::size_t size() const { return merged_; }
   bool empty() const { return merged_ == 0; }
+  std::string_view name(const Entry& entry) const;
   // The entry of `name`, or null.
   const Entry* find(std::string_view name) const;
   const Placement& placement(const Entry& entry) const { return *placements_[entry.placement]; }
   // All twelve attributes of `entry`.
   ServiceAttributes attributes(const Entry& entry) const;
+  // The bytes that the name store holds, those of names no longer listed
+  // included.
+  std::size_t name_store_size() const { return names_.size(); }
 
  private:
   struct PlacementHash {
@@ -81,17 +90,30 @@ class RSMServiceTable {
   };
 
   // Sorts the entries behind merged_ into the sorted ones, the later of two
-  // of one name winning. Moves only, so it cannot fail.
+  // of one name winning. Its buffers are optional, so it cannot fail.
   void merge_pending() noexcept;
   // The two steps of merge_pending: the entries behind merged_ sorted by
   // name, equal names in the order they were set; then merged in.
   void sort_pending() noexcept;
   void merge_sorted_pending() noexcept;
+  // Keeps the last entry of every run of equal names in [first, last),
+  // which is sorted by name, and returns the end of what stays.
+  std::vector<Entry>::iterator keep_last_of_each_name(std::vector<Entry>::iterator first,
+                                                      std::vector<Entry>::iterator last) noexcept;
+  // Copies the names in use to a store of their own size when the unused
+  // ones take as much room; without memory for it the store stays as it is.
+  void drop_unused_names() noexcept;
 
   // Sorted up to merged_; behind it the pending names of an update, in the
   // order they were set.
   std::vector<Entry> entries_;
   std::size_t merged_ = 0;
+  // Every name set, each as its length (seven bits a byte, the lowest first,
+  // the top bit marking that more follow) and its bytes. A name stays when
+  // its entry goes (set again, or dropped for a later one) until
+  // drop_unused_names(); unused_name_bytes_ counts those.
+  std::vector<char> names_;
+  std::size_t unused_name_bytes_ = 0;
   std::unordered_map<Placement, std::uint32_t, PlacementHash> placement_index_;
   std::vector<const Placement*> placements_;  // keys of placement_index_, by handle
 };

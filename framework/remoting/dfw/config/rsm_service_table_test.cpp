@@ -20,7 +20,7 @@ struct Set {
 std::vector<std::string> listed(const RSMServiceTable& table) {
   std::vector<std::string> texts;
   for (const RSMServiceTable::Entry& entry : table) {
-    texts.push_back(entry.name + ":" + table.placement(entry).kernel);
+    texts.push_back(std::string(table.name(entry)) + ":" + table.placement(entry).kernel);
   }
   return texts;
 }
@@ -50,6 +50,14 @@ TEST(RsmServiceTableTest, UpdatesMergeInNameOrderAndTheLatestPlacementWins) {
       {"a name given in three updates",
        {{{"svcA", "local"}}, {{"svcA", "remote"}, {"svcA", "client"}}, {{"svcB", "local"}}},
        {"svcA:client", "svcB:local"}},
+      {"names whose lengths take one, two and three bytes to store",
+       {{{std::string(16384, 'x'), "local"},
+         {std::string(127, 'x'), "local"},
+         {std::string(128, 'x'), "local"},
+         {"", "local"}},
+        {{std::string(16383, 'x'), "remote"}, {std::string(128, 'x'), "remote"}}},
+       {":local", std::string(127, 'x') + ":local", std::string(128, 'x') + ":remote",
+        std::string(16383, 'x') + ":remote", std::string(16384, 'x') + ":local"}},
   };
   for (const auto& c : cases) {
     RSMServiceTable table;
@@ -96,6 +104,57 @@ TEST(RsmServiceTableTest, AnUpdateLeftByAnExceptionKeepsWhatItSet) {
   EXPECT_EQ(listed(table), (std::vector<std::string>{"svcB:client", "svcC:remote"}));
 }
 
+// What a store holding each listed name once takes: a length byte (every
+// name of the test is shorter than 128 bytes) and the name.
+std::size_t bytes_in_use(const RSMServiceTable& table) {
+  std::size_t bytes = 0;
+  for (const RSMServiceTable::Entry& entry : table) bytes += 1 + table.name(entry).size();
+  return bytes;
+}
+
+TEST(RsmServiceTableTest, RepeatedUpdatesLeaveNoCopiesOfNamesBehind) {
+  // Twenty updates, as twenty reads of one file by one reader object, each
+  // setting every name three times. The store may hold what the names in
+  // use take, as much again in copies left behind, and the names of the
+  // last update.
+  static const struct {
+    const char* name;
+    int shift;               // of the names from one update to the next
+    bool every_second_ends;  // by an exception half-way
+  } cases[] = {
+      {"the same names every time", 0, false},
+      {"every second update ended by an exception", 0, true},
+      {"names that change from update to update", 40, false},
+  };
+  for (const auto& c : cases) {
+    RSMServiceTable table;
+    std::map<std::string, std::string> expected;
+    for (int round = 0; round < 20; ++round) {
+      const bool ends = c.every_second_ends && round % 2 == 1;
+      std::size_t bytes_set = 0;
+      try {
+        RSMServiceTable::Update update(table);
+        for (int copy = 0; copy < 3; ++copy) {
+          const std::string kernel = "k" + std::to_string(round) + "_" + std::to_string(copy);
+          for (int i = 0; i < 400; ++i) {
+            if (ends && copy == 1 && i == 200) throw std::runtime_error("half-way");
+            const std::string name = "service_" + std::to_string(round * c.shift + i);
+            update.set(name, update.placement(kernel, "", ""));
+            expected[name] = kernel;
+            bytes_set += 1 + name.size();
+          }
+        }
+      } catch (const std::runtime_error&) {
+      }
+      std::vector<std::string> model;
+      for (const auto& [name, kernel] : expected) model.push_back(name + ":" + kernel);
+      ASSERT_EQ(listed(table), model) << c.name << ", update " << round;
+      EXPECT_LE(table.name_store_size(), 2 * bytes_in_use(table) + bytes_set)
+          << c.name << ", update " << round;
+    }
+  }
+}
+
 TEST(RsmServiceTableTest, FinishHandsOverEachNameThisUpdateSetSeveralTimes) {
   static const struct {
     const char* name;
@@ -138,15 +197,15 @@ TEST(RsmServiceTableTest, FinishHandsOverEachNameThisUpdateSetSeveralTimes) {
     {
       RSMServiceTable::Update update(table);
       for (const Set& set : c.sets) update.set(set.name, update.placement(set.kernel, "", ""));
-      update.finish(
-          [&runs](const RSMServiceTable::Entry* first, const RSMServiceTable::Entry* last) {
-            std::string run = first->name + "@";
-            for (const RSMServiceTable::Entry* at = first; at != last; ++at) {
-              EXPECT_EQ(at->name, first->name);
-              run += (at == first ? "" : ",") + std::to_string(at->order);
-            }
-            runs.push_back(run);
-          });
+      update.finish([&](std::string_view name, const RSMServiceTable::Entry* first,
+                        const RSMServiceTable::Entry* last) {
+        std::string run = std::string(name) + "@";
+        for (const RSMServiceTable::Entry* at = first; at != last; ++at) {
+          EXPECT_EQ(table.name(*at), name) << c.name;
+          run += (at == first ? "" : ",") + std::to_string(at->order);
+        }
+        runs.push_back(run);
+      });
       EXPECT_EQ(listed(table), c.table) << c.name << ": merged by finish";
     }
     EXPECT_EQ(runs, c.runs) << c.name;
@@ -160,9 +219,8 @@ TEST(RsmServiceTableTest, WhatFinishHandsOverMayThrowAndTheNamesAreStillMerged) 
     RSMServiceTable::Update update(table);
     update.set("svcA", update.placement("local", "", ""));
     update.set("svcA", update.placement("remote", "", ""));
-    update.finish([](const RSMServiceTable::Entry*, const RSMServiceTable::Entry*) {
-      throw std::runtime_error("half-way");
-    });
+    update.finish([](std::string_view, const RSMServiceTable::Entry*,
+                     const RSMServiceTable::Entry*) { throw std::runtime_error("half-way"); });
   } catch (const std::runtime_error&) {
   }
   EXPECT_EQ(listed(table), (std::vector<std::string>{"svcA:remote"}));
