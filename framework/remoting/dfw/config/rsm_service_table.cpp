@@ -15,17 +15,7 @@ namespace {
 
 using Entry = RSMServiceTable::Entry;
 
-// A name of the store `names` (see RSMServiceTable::names_) from `at` on.
-std::string_view stored_name(const char* names, std::uint32_t at) {
-  const char* byte = names + at;
-  std::size_t size = 0;
-  for (unsigned shift = 0;; shift += 7) {
-    const auto bits = static_cast<unsigned char>(*byte++);
-    size |= static_cast<std::size_t>(bits & 0x7Fu) << shift;
-    if ((bits & 0x80u) == 0) break;
-  }
-  return {byte, size};
-}
+using detail::stored_name;
 
 // The bytes that a name of the store takes there, its prefix included.
 std::size_t stored_size(const char* names, std::uint32_t at) {
@@ -129,25 +119,19 @@ RSMServiceTable::Update::Update(RSMServiceTable& table) : table_(table) {
 }
 
 void RSMServiceTable::Update::set(std::string_view name, std::uint32_t placement) {
-  char prefix[10];
-  std::size_t prefix_bytes = 0;
-  for (std::size_t size = name.size();; size >>= 7) {
-    const auto bits = static_cast<unsigned char>(size & 0x7Fu);
-    if (size < 0x80) {
-      prefix[prefix_bytes++] = static_cast<char>(bits);
-      break;
-    }
-    prefix[prefix_bytes++] = static_cast<char>(bits | 0x80u);
-  }
-  std::vector<char>& names = table_.names_;
+  std::string& names = table_.names_;
   const std::size_t at = names.size();
+  std::size_t prefix_bytes = 1;
+  for (std::size_t size = name.size(); size >= 0x80; size >>= 7) ++prefix_bytes;
   // Every position in the store fits an entry's 32 bits.
   if (prefix_bytes + name.size() > (std::size_t{1} << 32) - at) {
     throw std::length_error("the RSM service names exceed 4 GiB");
   }
   try {
-    names.insert(names.end(), prefix, prefix + prefix_bytes);
-    names.insert(names.end(), name.begin(), name.end());
+    std::size_t size = name.size();
+    for (; size >= 0x80; size >>= 7) names.push_back(static_cast<char>((size & 0x7Fu) | 0x80u));
+    names.push_back(static_cast<char>(size));
+    names.append(name);
     const auto order = static_cast<std::uint32_t>(table_.entries_.size() - table_.merged_);
     table_.entries_.push_back(Entry{static_cast<std::uint32_t>(at), placement, order});
   } catch (...) {
@@ -170,10 +154,6 @@ void RSMServiceTable::Update::finish(
     run = run_end;
   }
   table_.merge_sorted_pending();
-}
-
-std::string_view RSMServiceTable::name(const Entry& entry) const {
-  return stored_name(names_.data(), entry.name_at);
 }
 
 const Entry* RSMServiceTable::find(std::string_view name) const {
@@ -220,23 +200,27 @@ void RSMServiceTable::merge_sorted_pending() noexcept {
 
 std::vector<Entry>::iterator RSMServiceTable::keep_last_of_each_name(
     std::vector<Entry>::iterator first, std::vector<Entry>::iterator last) noexcept {
+  if (first == last) return last;
   const char* const names = names_.data();
   auto kept = first;
-  for (auto at = first; at != last; ++at) {
-    if (std::next(at) != last &&
-        stored_name(names, std::next(at)->name_at) == stored_name(names, at->name_at)) {
+  std::string_view name = stored_name(names, first->name_at);
+  for (auto at = first, next = std::next(first); next != last; at = next++) {
+    const std::string_view next_name = stored_name(names, next->name_at);
+    if (next_name == name) {
       unused_name_bytes_ += stored_size(names, at->name_at);
-      continue;
+    } else {
+      *kept++ = *at;
     }
-    *kept++ = *at;
+    name = next_name;
   }
+  *kept++ = *std::prev(last);
   return kept;
 }
 
 void RSMServiceTable::drop_unused_names() noexcept {
   const std::size_t used = names_.size() - unused_name_bytes_;
   if (unused_name_bytes_ == 0 || unused_name_bytes_ < used) return;
-  std::vector<char> kept;
+  std::string kept;
   try {
     kept.reserve(used);
   } catch (const std::bad_alloc&) {
@@ -247,7 +231,7 @@ void RSMServiceTable::drop_unused_names() noexcept {
   for (Entry& entry : entries_) {
     const char* const from = names_.data() + entry.name_at;
     const auto at = static_cast<std::uint32_t>(kept.size());
-    kept.insert(kept.end(), from, from + stored_size(names_.data(), entry.name_at));
+    kept.append(from, stored_size(names_.data(), entry.name_at));
     entry.name_at = at;
   }
   names_.swap(kept);

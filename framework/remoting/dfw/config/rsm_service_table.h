@@ -16,6 +16,21 @@
 
 namespace QSK::Framework::Remoting {
 
+namespace detail {
+// The name that a store of names (see RSMServiceTable::names_) holds at
+// position `at`. Inline: sorts and merges call it for every comparison.
+inline std::string_view stored_name(const char* names, std::uint32_t at) {
+  const char* byte = names + at;
+  auto bits = static_cast<unsigned char>(*byte++);
+  std::size_t size = bits & 0x7Fu;
+  for (unsigned shift = 7; (bits & 0x80u) != 0; shift += 7) {
+    bits = static_cast<unsigned char>(*byte++);
+    size |= static_cast<std::size_t>(bits & 0x7Fu) << shift;
+  }
+  return {byte, size};
+}
+}  // namespace detail
+
 class RSMServiceTable {
  public:
   // The three attributes that a placement sets; every other attribute of a
@@ -74,7 +89,9 @@ class RSMServiceTable {
   const Entry* end() const { return entries_.data() + merged_; }
   std::size_t size() const { return merged_; }
   bool empty() const { return merged_ == 0; }
-  std::string_view name(const Entry& entry) const;
+  std::string_view name(const Entry& entry) const {
+    return detail::stored_name(names_.data(), entry.name_at);
+  }
   // The entry of `name`, or null.
   const Entry* find(std::string_view name) const;
   const Placement& placement(const Entry& entry) const { return *placements_[entry.placement]; }
@@ -112,7 +129,7 @@ class RSMServiceTable {
   // the top bit marking that more follow) and its bytes. A name stays when
   // its entry goes (set again, or dropped for a later one) until
   // drop_unused_names(); unused_name_bytes_ counts those.
-  std::vector<char> names_;
+  std::string names_;
   std::size_t unused_name_bytes_ = 0;
   std::unordered_map<Placement, std::uint32_t, PlacementHash> placement_index_;
   std::vector<const Placement*> placements_;  // keys of placement_index_, by handle
