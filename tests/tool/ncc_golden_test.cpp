@@ -64,6 +64,29 @@ TEST_F(NccGoldenTest, DumpsEachEntryAndTheWholeSequenceHostIndependently) {
                 block("__system_nc__", 64, kPlaceholder), block("bignode", 8, "Big iron")}));
 }
 
+// Each entry's block shows its node class as all the entries so far left
+// it, also when other node classes came in between.
+TEST_F(NccGoldenTest, ANodeClassComingBackShowsWhatEarlierEntriesSet) {
+  const std::string file =
+      dir_.write("NCC.xml",
+                 "<configuration>"
+                 "<one><b><max_processes type=\"int\">2</max_processes></b>"
+                 "<a><description> first </description></a></one>"
+                 "<two><b><description>bee</description></b>"
+                 "<a><max_processes type=\"int\">5</max_processes></a></two>"
+                 "<three><c><x/></c><a><description>second</description></a></three>"
+                 "</configuration>");
+  const ProcessResult result = run({file}, "nr:qa");
+  ASSERT_EQ(result.exitCode, 0) << describe(result);
+  EXPECT_EQ(
+      result.out,
+      block("b", 2, kPlaceholder) + block("a", 64, "first") + block("b", 2, "bee") +
+          block("a", 5, "first") + block("c", 64, kPlaceholder) + block("a", 5, "second") +
+          dump({block("localhost", 64, kPlaceholder), block("__default_nc__", 64, kPlaceholder),
+                block("__system_nc__", 64, kPlaceholder), block("a", 5, "second"),
+                block("b", 2, "bee"), block("c", 64, kPlaceholder)}));
+}
+
 TEST_F(NccGoldenTest, WithoutQaTheDumpShowsTheHost) {
   const std::string file = dir_.write("NCC.xml", "<configuration/>");
   const ProcessResult result = run({file}, "nr");

@@ -10,7 +10,6 @@
 #include <unicode/unistr.h>
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,17 +22,7 @@
 
 namespace QSK::Framework::Remoting {
 
-// A node class as the NCC file describes it, and for the findings the
-// entries (positions in the read's names) that set its limit and its
-// description last, kNoSetter before any did. The positions take 32 bits,
-// as the configuration numbers its entries, so that they fit in what the
-// allocation of a map node rounds up to anyway.
-struct CollectedNodeClass {
-  static constexpr std::uint32_t kNoSetter = static_cast<std::uint32_t>(-1);
-  NodeClassInfo record;
-  std::uint32_t limit_setter = kNoSetter;
-  std::uint32_t description_setter = kNoSetter;
-};
+class NodeClassTable;
 
 class DfwConfigReader : public generated::DfwConfigReaderBase {
  public:
@@ -161,11 +150,12 @@ class DfwConfigReader : public generated::DfwConfigReaderBase {
   // NCC (ncc_reader.cpp). Fills every field of `record`: the name, the
   // limit, zero counts and the default description.
   void init_node_class(NodeClassInfo& record, std::int32_t max_processes, const std::string& name);
-  // The node classes that the entries `names` of `configuration` describe,
-  // by name, each starting as `fresh`; "__system_nc__" is not among them.
-  std::map<std::string, CollectedNodeClass> collect_node_classes(
-      QSKIConfigurationInterface& configuration, const QSKSequence<icu::UnicodeString>& names,
-      const NodeClassInfo& fresh);
+  // Enters into `node_classes` the node classes that the entries `names` of
+  // `configuration` describe, each starting as `fresh`; "__system_nc__" is
+  // not among them. On an exception `node_classes` holds those entered so far.
+  void collect_node_classes(QSKIConfigurationInterface& configuration,
+                            const QSKSequence<icu::UnicodeString>& names,
+                            const NodeClassInfo& fresh, NodeClassTable& node_classes);
   // Writes the dump block of `record` under the name `name` to standard output.
   void print_node_class(const std::string& name, const NodeClassInfo& record);
   // Writes the NCC dump of `records` to standard output.

@@ -1,14 +1,14 @@
 // read_ncc: the three built-in node classes, then the node classes of the NCC
 // file in byte order of their names, and the "nr" dump.
 #include <cstdint>
-#include <map>
 #include <string>
-#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "framework/remoting/dfw/common/dfw_util.h"
 #include "framework/remoting/dfw/common/trace.h"
 #include "framework/remoting/dfw/config/dfwconfigreader.h"
+#include "framework/remoting/dfw/config/node_class_table.h"
 #include "qsk/string_utility.h"
 
 namespace QSK::Framework::Remoting {
@@ -58,12 +58,30 @@ void append_builtin_node_classes(const NodeClassInfo& fresh, QSKSequence<NodeCla
   }
 }
 
-// Moves the node classes into `records`, in byte order of their names.
-void append_in_name_order(std::map<std::string, CollectedNodeClass>& node_classes,
+// The record of `collected`, which started as `fresh`.
+NodeClassInfo record_of(const CollectedNodeClass& collected, const NodeClassInfo& fresh) {
+  return {std::string(collected.name()),
+          collected.max_processes,
+          fresh.numProcesses,
+          fresh.spareCount,
+          fresh.totProcesses,
+          collected.has_description() ? std::string(collected.description()) : fresh.description};
+}
+
+// Appends the records of the node classes to `records`, in byte order of
+// their names: all of them, or on an exception none.
+void append_in_name_order(const NodeClassTable& node_classes, const NodeClassInfo& fresh,
                           QSKSequence<NodeClassInfo>& records) {
-  records.reserve(records.length() + node_classes.size());
-  while (!node_classes.empty()) {
-    records.append(std::move(node_classes.extract(node_classes.begin()).mapped().record));
+  const std::vector<const CollectedNodeClass*> ordered = node_classes.in_name_order();
+  const std::size_t before = records.length();
+  records.reserve(before + ordered.size());
+  try {
+    for (const CollectedNodeClass* collected : ordered) {
+      records.append(record_of(*collected, fresh));
+    }
+  } catch (...) {
+    records.setLength(before);  // reserved above: shortening it cannot throw
+    throw;
   }
 }
 
@@ -156,21 +174,21 @@ QSKResult_22_9 DfwConfigReader::read_ncc(icu::UnicodeString& fileName,
   ConfigurationLoad load(*this, fileName, "node_classes", "RemotingNCConfigFile");
   if (!load.result().ok()) return load.optional_file_outcome(trace_category::nr, "NCC");
 
-  std::map<std::string, CollectedNodeClass> node_classes =
-      collect_node_classes(load.configuration(), load.names(), fresh);
+  NodeClassTable node_classes(fresh.maxProcesses);
+  collect_node_classes(load.configuration(), load.names(), fresh, node_classes);
   load.let_go_of_entries();  // the names are the largest part of the read's memory
-  append_in_name_order(node_classes, records);
+  append_in_name_order(node_classes, fresh, records);
 
   if (trace_enabled(trace_category::nr)) print_ncc_dump(records);
   return QSKResult_22_9();
 }
 
-std::map<std::string, CollectedNodeClass> DfwConfigReader::collect_node_classes(
-    QSKIConfigurationInterface& configuration, const QSKSequence<icu::UnicodeString>& names,
-    const NodeClassInfo& fresh) {
+void DfwConfigReader::collect_node_classes(QSKIConfigurationInterface& configuration,
+                                           const QSKSequence<icu::UnicodeString>& names,
+                                           const NodeClassInfo& fresh,
+                                           NodeClassTable& node_classes) {
   const auto& strings = QSK::StringUtility::baseStringUtilityInstance_22_9();
-  std::map<std::string, CollectedNodeClass> node_classes;
-  auto current = node_classes.end();
+  CollectedNodeClass* current = nullptr;
   NccChecks checks(findings, configuration, names);
   for (std::size_t at = 0; at < names.length(); ++at) {
     const icu::UnicodeString& entry = names[at];
@@ -204,13 +222,10 @@ std::map<std::string, CollectedNodeClass> DfwConfigReader::collect_node_classes(
       continue;
     }
     // A node class's entries usually follow each other.
-    if (current == node_classes.end() || current->first != node_class) {
-      bool inserted = false;
-      std::tie(current, inserted) = node_classes.try_emplace(node_class);
-      if (inserted) start_node_class(current->second.record, fresh, node_class);
+    if (current == nullptr || current->name() != node_class) {
+      current = &node_classes.find_or_add(node_class);
     }
-    CollectedNodeClass& collected = current->second;
-    NodeClassInfo& record = collected.record;
+    CollectedNodeClass& collected = *current;
 
     const std::string& attribute = components[components.length() - 1];
     if (attribute == kMaxProcessesAttribute) {
@@ -218,22 +233,23 @@ std::map<std::string, CollectedNodeClass> DfwConfigReader::collect_node_classes(
       // (a typo, most likely) keeps the one the node class has rather than
       // becoming 0.
       if (type == kConfigTypeInt64) {
-        record.maxProcesses = static_cast<std::int32_t>(number);
+        collected.max_processes = static_cast<std::int32_t>(number);
         checks.sets(position, entry_text, node_class, kMaxProcessesAttribute,
                     collected.limit_setter);
       } else {
         checks.limit_not_integer(entry_text, node_class);
       }
     } else if (attribute == kDescriptionAttribute) {
-      record.description = std::move(description);
+      node_classes.set_description(collected, description);
       checks.sets(position, entry_text, node_class, kDescriptionAttribute,
                   collected.description_setter);
     } else {
       checks.unknown_attribute(entry_text, node_class, attribute);
     }
-    if (trace_enabled(trace_category::nr)) print_node_class(node_class, record);
+    if (trace_enabled(trace_category::nr)) {
+      print_node_class(node_class, record_of(collected, fresh));
+    }
   }
-  return node_classes;
 }
 
 void DfwConfigReader::init_node_class(NodeClassInfo& record, std::int32_t max_processes,

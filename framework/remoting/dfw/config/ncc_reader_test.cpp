@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -126,6 +127,40 @@ TEST_F(NccReaderTest, AppendsTheFilesNodeClassesBehindTheBuiltInOnes) {
     EXPECT_FALSE(Access::holds_config_manager(object(reader))) << c.name;
     EXPECT_TRUE(Access::config_name(object(reader)).empty()) << c.name;
   }
+}
+
+// Every node class comes back after all the others, so that each of its
+// second entries finds it among hundreds whose names differ only at the end.
+TEST_F(NccReaderTest, ANodeClassGivenAgainAfterOthersKeepsOneRecord) {
+  const std::string prefix = "node_class_of_the_data_centre_building_";
+  constexpr int kCount = 300;
+  std::string limits;
+  std::string descriptions;
+  for (int i = kCount - 1; i >= 0; --i) {
+    const std::string tag = prefix + std::to_string(i);
+    limits += "<" + tag + ">" + max_processes(std::to_string(i)) + "</" + tag + ">";
+    descriptions +=
+        "<" + tag + "><description> class " + std::to_string(i) + " </description></" + tag + ">";
+  }
+  const TempDir dir;
+  const std::string file =
+      dir.write("NCC.xml", ncc_file("<node_classes>" + limits + "</node_classes><more>" +
+                                    descriptions + "</more><again>" + limits + "</again>"));
+  ReaderHandle reader = makeReader();
+  icu::UnicodeString name = icu::UnicodeString::fromUTF8(file);
+  QSKSequence<NodeClassInfo> records;
+  ASSERT_TRUE(reader->read_ncc(name, records).ok());
+
+  std::vector<NodeClassInfo> expected;
+  for (int i = 0; i < kCount; ++i) {
+    expected.push_back(node(prefix + std::to_string(i), i, ("class " + std::to_string(i)).c_str()));
+  }
+  std::sort(expected.begin(), expected.end(), [](const NodeClassInfo& a, const NodeClassInfo& b) {
+    return a.nodeClass < b.nodeClass;
+  });
+  const std::vector<NodeClassInfo> first = built_ins();
+  expected.insert(expected.begin(), first.begin(), first.end());
+  EXPECT_EQ(contents(records), expected);
 }
 
 TEST_F(NccReaderTest, WithoutAFileOnlyTheBuiltInRecords) {

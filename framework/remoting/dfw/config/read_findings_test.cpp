@@ -271,6 +271,13 @@ const std::vector<Mistake>& mistakes() {
        "  <other><big><description>B</description></big></other>\n",
        {"warning duplicate-value 4:15 other.big.description"},
        {"overrides node_classes.big.description (line 3)"}},
+      {"attribute set again after another node class",
+       Kind::kNcc,
+       "  <node_classes><big><description>A</description></big>"
+       "<small><description>S</description></small></node_classes>\n"
+       "  <other><big><description>B</description></big></other>\n",
+       {"warning duplicate-value 4:15 other.big.description"},
+       {"overrides node_classes.big.description (line 3)"}},
       {"attribute set by three entries",
        Kind::kNcc,
        "  <node_classes><big><description>A</description></big></node_classes>\n"
