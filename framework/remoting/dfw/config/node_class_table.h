@@ -53,11 +53,12 @@ class NodeClassTable {
 
   // The node class named `name`, added (with a copy of the name, the initial
   // limit and the default description) when the table has none of that name.
-  // The reference stays valid as long as the table. Throws std::bad_alloc;
-  // the table is then as before.
+  // The reference stays valid as long as the table. Throws std::bad_alloc
+  // (std::length_error for a name of 4 GiB or more); the table then holds
+  // the node classes it held before.
   CollectedNodeClass& find_or_add(std::string_view name);
   // Gives `node_class`, one of this table's, a copy of `text` as its
-  // description. Throws std::bad_alloc; `node_class` is then unchanged.
+  // description. Throws as find_or_add; `node_class` is then unchanged.
   void set_description(CollectedNodeClass& node_class, std::string_view text);
 
   std::size_t size() const { return size_; }
