@@ -176,7 +176,9 @@ TEST_F(ConfigurationObjectTest, ManyEntriesAreFoundInAnyOrder) {
     QSKSequence<icu::UnicodeString> values;
     ASSERT_TRUE(config->getStringList(u("x"), true, values).ok());
     ASSERT_EQ(values.length(), static_cast<std::size_t>(kEntries));
-    EXPECT_EQ(utf8(values[kEntries - 1]), std::to_string(kEntries - 1));
+    for (int i = 0; i < kEntries; ++i) {
+      ASSERT_EQ(utf8(values[static_cast<std::size_t>(i)]), std::to_string(i)) << "x, value " << i;
+    }
     icu::UnicodeString missing;
     EXPECT_FALSE(config->getString(u("g" + std::to_string(kEntries) + ".v"), false, missing).ok());
   }
