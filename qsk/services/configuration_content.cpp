@@ -120,7 +120,7 @@ std::size_t ConfigurationContent::findOrAdd(std::string_view name, std::int32_t 
   makeNameRoom(name.size());
   Entry& added = entries_.emplace_back();
   added.name = storeName(name);
-  added.type = static_cast<std::uint32_t>(type) & 0xFu;
+  added.type = static_cast<std::uint32_t>(type) & 0x7u;
   loadSlots_[slot] = tagOf(hash) | entries_.size();
   lastAdded_ = entries_.size() - 1;
   return lastAdded_;

@@ -54,6 +54,7 @@ class ConfigurationContent {
   };
   static_assert(QSK::Framework::kConfigTypeString < 8 && QSK::Framework::kConfigTypeInt64 < 8,
                 "Entry::type holds the type codes in 3 bits");
+  static_assert(sizeof(Entry) == 12, "an entry takes 12 bytes");
   // The most values one entry holds (a list of that many leaves takes at
   // least 512 MiB of file).
   static constexpr std::uint32_t kMaxEntryValues = (std::uint32_t{1} << 27) - 1;
