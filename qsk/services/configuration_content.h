@@ -140,7 +140,8 @@ class ConfigurationContent {
   std::size_t loadSlotFor(std::string_view name, std::uint64_t hash) const;
   // Makes room for `entries` entries at a load of at most one half.
   void growIndex(std::size_t entries);
-  // Makes the value links that entries whose values are not adjacent need.
+  // Finds where each entry's last value starts, which a jump to its next
+  // value will leave from, and makes the content linked.
   void linkValues();
   // The value whose text starts at `at` in the value text.
   std::string_view valueAt(std::size_t at) const {
