@@ -185,8 +185,7 @@ void RSMTree::add_value(RSMEntry& entry, std::string_view value, RSMServiceTable
   std::pmr::polymorphic_allocator<> allocator(&arena_);
   RSMVariable& variable = *allocator.new_object<RSMVariable>();
   variable.entry = &entry;
-  variable.value = keep(value);
-  table.set(variable.value, entry.table_placement);
+  variable.value = table.set(value, entry.table_placement);
   entry.group->variables.push_back(variable);
 }
 

@@ -41,7 +41,7 @@ struct RSMEntry {
 // One value of a "services" entry, kept in its group.
 struct RSMVariable {
   const RSMEntry* entry = nullptr;
-  std::string_view value;
+  std::string_view value;  // the service table's copy (see RSMTree::add_value)
   RSMVariable* next = nullptr;  // the group's next variable in order of arrival
 
   const RSMGroup& group() const { return *entry->group; }
@@ -110,8 +110,8 @@ struct RSMGroup {
   RSMVariableList variables;  // the "services" variables
 };
 
-// The tree of one read: its groups, entries, variables and their texts, all
-// in one arena, so that releasing a tree is a few frees whatever its size or
+// The tree of one read: its groups, entries, variables and their texts
+// (but the service names, which the service table holds), all in one arena, so that releasing a tree is a few frees whatever its size or
 // depth, and no destructor allocates. Not thread-safe.
 class RSMTree {
  public:
@@ -135,7 +135,9 @@ class RSMTree {
   // `table` (a later value of the same name wins), any other value only has
   // its effect on the group. Neither case fails beyond memory exhaustion: a
   // group without a parent or grandparent counts as one with an empty name,
-  // so no placement rule fires for it.
+  // so no placement rule fires for it. The variable of a "services" value
+  // refers to the table's copy of it: REQUIRES the table to outlive the
+  // tree's use and to start no other update during it.
   void add_value(RSMEntry& entry, std::string_view value, RSMServiceTable::Update& table);
   // place_entry and add_value for an entry of one value.
   void add_entry_value(std::string_view entry_name, std::string_view value,

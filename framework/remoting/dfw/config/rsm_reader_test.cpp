@@ -223,7 +223,9 @@ TEST_F(RsmReaderTest, ReadingOneFileAgainAndAgainKeepsTheServiceNamesBounded) {
     if (round == 0) first_records = describe(records);
     EXPECT_EQ(describe(records), first_records) << "read " << round;
     if (round == 1) store_after_second = table.name_store_size();
-    if (round > 1) EXPECT_LE(table.name_store_size(), store_after_second) << "read " << round;
+    if (round > 1) {
+      EXPECT_LE(table.name_store_size(), store_after_second) << "read " << round;
+    }
   }
   ASSERT_EQ(first_records.size(), 300u);
   EXPECT_EQ(first_records.front(), "svc0{remote||}");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <new>
@@ -15,20 +16,12 @@ namespace {
 
 using Entry = RSMServiceTable::Entry;
 
-using detail::stored_name;
-
-// The bytes that a name of the store takes there, its prefix included.
-std::size_t stored_size(const char* names, std::uint32_t at) {
-  const std::string_view name = stored_name(names, at);
-  return static_cast<std::size_t>(name.data() + name.size() - (names + at));
-}
-
-// Orders entries by their names in the store `names`.
+// Orders entries by their names in `names`.
 struct NameBefore {
   bool operator()(const Entry& a, const Entry& b) const {
-    return stored_name(names, a.name_at) < stored_name(names, b.name_at);
+    return names->name(a.name_at) < names->name(b.name_at);
   }
-  const char* names;
+  const RSMNameStore* names;
 };
 
 // Eight bytes of a name from `offset` on as a number that orders like the
@@ -46,7 +39,7 @@ std::uint64_t bytes_key(std::string_view name, std::size_t offset) {
 // access to a name, and each entry moves once. False when there is no memory for the
 // keys; the range is then unchanged.
 bool sort_by_keys(std::vector<Entry>::iterator first, std::vector<Entry>::iterator last,
-                  const char* names) noexcept {
+                  const RSMNameStore& names) noexcept {
   struct Key {
     std::uint64_t high;  // bytes 0 to 7
     std::uint64_t low;   // bytes 8 to 15
@@ -61,14 +54,13 @@ bool sort_by_keys(std::vector<Entry>::iterator first, std::vector<Entry>::iterat
     return false;
   }
   for (std::size_t i = 0; i < count; ++i) {
-    const std::string_view name = stored_name(names, first[static_cast<std::ptrdiff_t>(i)].name_at);
+    const std::string_view name = names.name(first[static_cast<std::ptrdiff_t>(i)].name_at);
     keys.push_back({bytes_key(name, 0), bytes_key(name, 8), static_cast<std::uint32_t>(i)});
   }
-  std::sort(keys.begin(), keys.end(), [first, names](const Key& a, const Key& b) {
+  std::sort(keys.begin(), keys.end(), [first, &names](const Key& a, const Key& b) {
     if (a.high != b.high) return a.high < b.high;
     if (a.low != b.low) return a.low < b.low;
-    const int order =
-        stored_name(names, first[a.at].name_at).compare(stored_name(names, first[b.at].name_at));
+    const int order = names.name(first[a.at].name_at).compare(names.name(first[b.at].name_at));
     return order != 0 ? order < 0 : a.at < b.at;
   });
   // keys[k].at is the position of the entry that belongs at k; follow each
@@ -90,6 +82,44 @@ bool sort_by_keys(std::vector<Entry>::iterator first, std::vector<Entry>::iterat
 }
 
 }  // namespace
+
+std::uint32_t RSMNameStore::add(std::string_view name) {
+  char prefix[10];
+  std::size_t prefix_bytes = 0;
+  std::size_t size = name.size();
+  for (; size >= 0x80; size >>= 7)
+    prefix[prefix_bytes++] = static_cast<char>((size & 0x7Fu) | 0x80u);
+  prefix[prefix_bytes++] = static_cast<char>(size);
+  const std::uint64_t needed = prefix_bytes + name.size();
+  std::uint64_t at = end_;
+  const std::uint64_t pages_end = pages_.size() * kPageSize;
+  if (needed > pages_end - at) {
+    // A block of its own, from the start of the next page.
+    at = pages_end;
+    const std::uint64_t pages = (needed + kPageSize - 1) / kPageSize;
+    if (at + pages * kPageSize > (std::uint64_t{1} << 32)) {
+      throw std::length_error("the RSM service names exceed 4 GiB");
+    }
+    pages_.reserve(pages_.size() + pages);
+    blocks_.reserve(blocks_.size() + 1);
+    auto block = std::make_unique_for_overwrite<char[]>(pages * kPageSize);
+    for (std::uint64_t page = 0; page < pages; ++page) {
+      pages_.push_back(block.get() + page * kPageSize);
+    }
+    blocks_.push_back(std::move(block));
+  }
+  char* const bytes = pages_[at >> kPageBits] + (at & (kPageSize - 1));
+  std::memcpy(bytes, prefix, prefix_bytes);
+  if (!name.empty()) std::memcpy(bytes + prefix_bytes, name.data(), name.size());
+  end_ = at + needed;
+  return static_cast<std::uint32_t>(at);
+}
+
+std::size_t RSMNameStore::stored_size(std::uint32_t at) const {
+  const std::string_view stored = name(at);
+  return static_cast<std::size_t>(stored.data() + stored.size() -
+                                  (pages_[at >> kPageBits] + (at & (kPageSize - 1))));
+}
 
 std::size_t RSMServiceTable::PlacementHash::operator()(const Placement& placement) const {
   const std::hash<std::string> hash;
@@ -118,38 +148,28 @@ RSMServiceTable::Update::Update(RSMServiceTable& table) : table_(table) {
   table_.drop_unused_names();
 }
 
-void RSMServiceTable::Update::set(std::string_view name, std::uint32_t placement) {
-  std::string& names = table_.names_;
-  const std::size_t at = names.size();
-  std::size_t prefix_bytes = 1;
-  for (std::size_t size = name.size(); size >= 0x80; size >>= 7) ++prefix_bytes;
-  // Every position in the store fits an entry's 32 bits.
-  if (prefix_bytes + name.size() > (std::size_t{1} << 32) - at) {
-    throw std::length_error("the RSM service names exceed 4 GiB");
-  }
+std::string_view RSMServiceTable::Update::set(std::string_view name, std::uint32_t placement) {
+  const std::uint32_t at = table_.names_.add(name);
+  const auto order = static_cast<std::uint32_t>(table_.entries_.size() - table_.merged_);
   try {
-    std::size_t size = name.size();
-    for (; size >= 0x80; size >>= 7) names.push_back(static_cast<char>((size & 0x7Fu) | 0x80u));
-    names.push_back(static_cast<char>(size));
-    names.append(name);
-    const auto order = static_cast<std::uint32_t>(table_.entries_.size() - table_.merged_);
-    table_.entries_.push_back(Entry{static_cast<std::uint32_t>(at), placement, order});
+    table_.entries_.push_back(Entry{at, placement, order});
   } catch (...) {
-    names.resize(at);
+    table_.unused_name_bytes_ += table_.names_.stored_size(at);
     throw;
   }
+  return table_.names_.name(at);
 }
 
 void RSMServiceTable::Update::finish(
     const std::function<void(std::string_view name, const Entry* first, const Entry* last)>&
         repeated) {
   table_.sort_pending();
-  const char* const names = table_.names_.data();
+  const RSMNameStore& names = table_.names_;
   const Entry* const pending_end = table_.entries_.data() + table_.entries_.size();
   for (const Entry* run = table_.entries_.data() + table_.merged_; run != pending_end;) {
-    const std::string_view name = stored_name(names, run->name_at);
+    const std::string_view name = names.name(run->name_at);
     const Entry* run_end = run + 1;
-    while (run_end != pending_end && stored_name(names, run_end->name_at) == name) ++run_end;
+    while (run_end != pending_end && names.name(run_end->name_at) == name) ++run_end;
     if (run_end - run > 1) repeated(name, run, run_end);
     run = run_end;
   }
@@ -157,10 +177,9 @@ void RSMServiceTable::Update::finish(
 }
 
 const Entry* RSMServiceTable::find(std::string_view name) const {
-  const char* const names = names_.data();
   const auto found =
-      std::lower_bound(begin(), end(), name, [names](const Entry& entry, std::string_view key) {
-        return stored_name(names, entry.name_at) < key;
+      std::lower_bound(begin(), end(), name, [this](const Entry& entry, std::string_view key) {
+        return names_.name(entry.name_at) < key;
       });
   return found != end() && this->name(*found) == name ? found : nullptr;
 }
@@ -184,8 +203,8 @@ void RSMServiceTable::sort_pending() noexcept {
   // Every sort here keeps equal names in their order, so the later one stays
   // behind; without memory for their buffers they fall back to slower
   // in-place forms rather than fail.
-  if (!sort_by_keys(sorted_end, entries_.end(), names_.data())) {
-    std::stable_sort(sorted_end, entries_.end(), NameBefore{names_.data()});
+  if (!sort_by_keys(sorted_end, entries_.end(), names_)) {
+    std::stable_sort(sorted_end, entries_.end(), NameBefore{&names_});
   }
 }
 
@@ -193,7 +212,7 @@ void RSMServiceTable::merge_sorted_pending() noexcept {
   const auto sorted_end = entries_.begin() + static_cast<std::ptrdiff_t>(merged_);
   if (sorted_end == entries_.end()) return;
   entries_.erase(keep_last_of_each_name(sorted_end, entries_.end()), entries_.end());
-  std::inplace_merge(entries_.begin(), sorted_end, entries_.end(), NameBefore{names_.data()});
+  std::inplace_merge(entries_.begin(), sorted_end, entries_.end(), NameBefore{&names_});
   entries_.erase(keep_last_of_each_name(entries_.begin(), entries_.end()), entries_.end());
   merged_ = entries_.size();
 }
@@ -201,13 +220,12 @@ void RSMServiceTable::merge_sorted_pending() noexcept {
 std::vector<Entry>::iterator RSMServiceTable::keep_last_of_each_name(
     std::vector<Entry>::iterator first, std::vector<Entry>::iterator last) noexcept {
   if (first == last) return last;
-  const char* const names = names_.data();
   auto kept = first;
-  std::string_view name = stored_name(names, first->name_at);
+  std::string_view name = names_.name(first->name_at);
   for (auto at = first, next = std::next(first); next != last; at = next++) {
-    const std::string_view next_name = stored_name(names, next->name_at);
+    const std::string_view next_name = names_.name(next->name_at);
     if (next_name == name) {
-      unused_name_bytes_ += stored_size(names, at->name_at);
+      unused_name_bytes_ += names_.stored_size(at->name_at);
     } else {
       *kept++ = *at;
     }
@@ -218,24 +236,20 @@ std::vector<Entry>::iterator RSMServiceTable::keep_last_of_each_name(
 }
 
 void RSMServiceTable::drop_unused_names() noexcept {
-  const std::size_t used = names_.size() - unused_name_bytes_;
-  if (unused_name_bytes_ == 0 || unused_name_bytes_ < used) return;
-  std::string kept;
-  try {
-    kept.reserve(used);
-  } catch (const std::bad_alloc&) {
-    return;
-  }
+  if (unused_name_bytes_ == 0 || unused_name_bytes_ < names_.size() - unused_name_bytes_) return;
   // In name order, which later merges and lookups walk. Between updates
   // every entry is merged.
-  for (Entry& entry : entries_) {
-    const char* const from = names_.data() + entry.name_at;
-    const auto at = static_cast<std::uint32_t>(kept.size());
-    kept.append(from, stored_size(names_.data(), entry.name_at));
-    entry.name_at = at;
+  try {
+    std::vector<std::uint32_t> moved;
+    moved.reserve(entries_.size());
+    RSMNameStore kept;
+    for (const Entry& entry : entries_) moved.push_back(kept.add(names_.name(entry.name_at)));
+    for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].name_at = moved[i];
+    names_ = std::move(kept);
+    unused_name_bytes_ = 0;
+  } catch (const std::exception&) {
+    // Without memory (or positions) for the copy the old store stays.
   }
-  names_.swap(kept);
-  unused_name_bytes_ = 0;
 }
 
 }  // namespace QSK::Framework::Remoting

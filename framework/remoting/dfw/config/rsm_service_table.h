@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -16,20 +17,45 @@
 
 namespace QSK::Framework::Remoting {
 
-namespace detail {
-// The name that a store of names (see RSMServiceTable::names_) holds at
-// position `at`. Inline: sorts and merges call it for every comparison.
-inline std::string_view stored_name(const char* names, std::uint32_t at) {
-  const char* byte = names + at;
-  auto bits = static_cast<unsigned char>(*byte++);
-  std::size_t size = bits & 0x7Fu;
-  for (unsigned shift = 7; (bits & 0x80u) != 0; shift += 7) {
-    bits = static_cast<unsigned char>(*byte++);
-    size |= static_cast<std::size_t>(bits & 0x7Fu) << shift;
+// Names, each stored as its length (seven bits a byte, the lowest first, the
+// top bit marking that more follow) and its bytes, in pages that never move:
+// a name stays where add() put it for as long as the store, so views of it
+// stay valid. Positions are 32 bits.
+class RSMNameStore {
+ public:
+  RSMNameStore() = default;
+  RSMNameStore(RSMNameStore&&) noexcept = default;
+  RSMNameStore& operator=(RSMNameStore&&) noexcept = default;
+
+  // Stores `name` and returns its position. On failure (std::bad_alloc, or
+  // std::length_error when the store would pass 4 GiB) it is unchanged.
+  std::uint32_t add(std::string_view name);
+  // The name at position `at`. Inline: sorts and merges call it for every
+  // comparison.
+  std::string_view name(std::uint32_t at) const {
+    const char* byte = pages_[at >> kPageBits] + (at & (kPageSize - 1));
+    auto bits = static_cast<unsigned char>(*byte++);
+    std::size_t size = bits & 0x7Fu;
+    for (unsigned shift = 7; (bits & 0x80u) != 0; shift += 7) {
+      bits = static_cast<unsigned char>(*byte++);
+      size |= static_cast<std::size_t>(bits & 0x7Fu) << shift;
+    }
+    return {byte, size};
   }
-  return {byte, size};
-}
-}  // namespace detail
+  // The bytes that the name at `at` takes, its length included.
+  std::size_t stored_size(std::uint32_t at) const;
+  // The bytes up to the end of the last name; a name that does not fit the
+  // rest of a page starts the next one.
+  std::size_t size() const { return static_cast<std::size_t>(end_); }
+
+ private:
+  static constexpr unsigned kPageBits = 16;
+  static constexpr std::uint64_t kPageSize = std::uint64_t{1} << kPageBits;
+
+  std::vector<std::unique_ptr<char[]>> blocks_;  // of one page, or several for a long name
+  std::vector<char*> pages_;                     // the start of each page, in its block
+  std::uint64_t end_ = 0;
+};
 
 class RSMServiceTable {
  public:
@@ -72,9 +98,11 @@ class RSMServiceTable {
     // The handle of a placement for set(); the same texts give the same one.
     std::uint32_t placement(std::string_view kernel, std::string_view family,
                             std::string_view nodeClass);
-    // REQUIRES: `placement` came from placement() of this table. Throws
-    // std::length_error when the table's names would exceed 4 GiB.
-    void set(std::string_view name, std::uint32_t placement);
+    // Returns the table's copy of `name`, which stays valid until the next
+    // update of the table starts. REQUIRES: `placement` came from
+    // placement() of this table. Throws std::length_error when the table's
+    // names would exceed 4 GiB.
+    std::string_view set(std::string_view name, std::uint32_t placement);
 
    private:
     RSMServiceTable& table_;
@@ -89,9 +117,7 @@ class RSMServiceTable {
   const Entry* end() const { return entries_.data() + merged_; }
   std::size_t size() const { return merged_; }
   bool empty() const { return merged_ == 0; }
-  std::string_view name(const Entry& entry) const {
-    return detail::stored_name(names_.data(), entry.name_at);
-  }
+  std::string_view name(const Entry& entry) const { return names_.name(entry.name_at); }
   // The entry of `name`, or null.
   const Entry* find(std::string_view name) const;
   const Placement& placement(const Entry& entry) const { return *placements_[entry.placement]; }
@@ -117,19 +143,18 @@ class RSMServiceTable {
   // which is sorted by name, and returns the end of what stays.
   std::vector<Entry>::iterator keep_last_of_each_name(std::vector<Entry>::iterator first,
                                                       std::vector<Entry>::iterator last) noexcept;
-  // Copies the names in use to a store of their own size when the unused
-  // ones take as much room; without memory for it the store stays as it is.
+  // Copies the names in use to a store of their own when the unused ones
+  // take as much room; without memory for it the store stays as it is.
   void drop_unused_names() noexcept;
 
   // Sorted up to merged_; behind it the pending names of an update, in the
   // order they were set.
   std::vector<Entry> entries_;
   std::size_t merged_ = 0;
-  // Every name set, each as its length (seven bits a byte, the lowest first,
-  // the top bit marking that more follow) and its bytes. A name stays when
-  // its entry goes (set again, or dropped for a later one) until
-  // drop_unused_names(); unused_name_bytes_ counts those.
-  std::string names_;
+  // Every name set. A name stays when its entry goes (set again, or dropped
+  // for a later one) until drop_unused_names(); unused_name_bytes_ counts
+  // those.
+  RSMNameStore names_;
   std::size_t unused_name_bytes_ = 0;
   std::unordered_map<Placement, std::uint32_t, PlacementHash> placement_index_;
   std::vector<const Placement*> placements_;  // keys of placement_index_, by handle

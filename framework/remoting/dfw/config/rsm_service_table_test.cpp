@@ -30,6 +30,51 @@ void set_all(RSMServiceTable& table, const std::vector<Set>& sets) {
   for (const Set& set : sets) update.set(set.name, update.placement(set.kernel, "", ""));
 }
 
+TEST(RsmNameStoreTest, NamesStayWhereTheyWereStored) {
+  // Small names around ones that fill a page exactly, leave one byte of it,
+  // span several pages or are empty: every view taken right after a name
+  // was stored still shows it, at the same bytes, after all the others.
+  static const struct {
+    const char* name;
+    std::size_t size;
+  } cases[] = {
+      {"empty", 0},
+      {"one byte", 1},
+      {"longest one-byte length", 127},
+      {"two-byte length", 128},
+      {"a page less its length", 65533},
+      {"a page and a byte", 65537},
+      {"several pages", 200000},
+      {"one byte again", 1},
+  };
+  RSMNameStore store;
+  struct Stored {
+    std::string text;
+    std::uint32_t at;
+    std::string_view view;
+  };
+  std::vector<Stored> stored;
+  const auto add = [&](std::string text) {
+    const std::uint32_t at = store.add(text);
+    stored.push_back({std::move(text), at, store.name(at)});
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& c : cases) {
+      for (int i = 0; i < 1000; ++i) add("svc" + std::to_string(round) + "_" + std::to_string(i));
+      std::string text(c.size, 'a');
+      for (std::size_t i = 0; i < c.size; ++i) text[i] = static_cast<char>('a' + i % 26);
+      add(std::move(text));
+    }
+  }
+  for (const Stored& s : stored) {
+    ASSERT_EQ(s.view, s.text) << "stored at " << s.at;
+    EXPECT_EQ(store.name(s.at).data(), s.view.data()) << "stored at " << s.at;
+    const std::size_t length_bytes = s.text.size() < 128 ? 1 : s.text.size() < 16384 ? 2 : 3;
+    EXPECT_EQ(store.stored_size(s.at), length_bytes + s.text.size()) << "stored at " << s.at;
+  }
+  EXPECT_GE(store.size(), 3 * (65533 + 65537 + 200000 + 128 + 127)) << "every byte is counted";
+}
+
 TEST(RsmServiceTableTest, UpdatesMergeInNameOrderAndTheLatestPlacementWins) {
   static const struct {
     const char* name;
