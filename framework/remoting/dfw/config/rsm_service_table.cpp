@@ -81,14 +81,23 @@ bool sort_by_keys(std::vector<Entry>::iterator first, std::vector<Entry>::iterat
   return true;
 }
 
+// Room in `items` for `more` items, growing by half at least so that adding
+// blocks one by one stays linear.
+template <typename Item>
+void reserve_more(std::vector<Item>& items, std::size_t more) {
+  if (items.capacity() - items.size() >= more) return;
+  items.reserve(items.size() + std::max(more, items.size() / 2 + 1));
+}
+
 }  // namespace
 
 std::uint32_t RSMNameStore::add(std::string_view name) {
   char prefix[10];
   std::size_t prefix_bytes = 0;
   std::size_t size = name.size();
-  for (; size >= 0x80; size >>= 7)
+  for (; size >= 0x80; size >>= 7) {
     prefix[prefix_bytes++] = static_cast<char>((size & 0x7Fu) | 0x80u);
+  }
   prefix[prefix_bytes++] = static_cast<char>(size);
   const std::uint64_t needed = prefix_bytes + name.size();
   std::uint64_t at = end_;
@@ -100,8 +109,8 @@ std::uint32_t RSMNameStore::add(std::string_view name) {
     if (at + pages * kPageSize > (std::uint64_t{1} << 32)) {
       throw std::length_error("the RSM service names exceed 4 GiB");
     }
-    pages_.reserve(pages_.size() + pages);
-    blocks_.reserve(blocks_.size() + 1);
+    reserve_more(pages_, pages);
+    reserve_more(blocks_, 1);
     auto block = std::make_unique_for_overwrite<char[]>(pages * kPageSize);
     for (std::uint64_t page = 0; page < pages; ++page) {
       pages_.push_back(block.get() + page * kPageSize);
@@ -245,7 +254,7 @@ void RSMServiceTable::drop_unused_names() noexcept {
     RSMNameStore kept;
     for (const Entry& entry : entries_) moved.push_back(kept.add(names_.name(entry.name_at)));
     for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].name_at = moved[i];
-    names_ = std::move(kept);
+    names_.swap(kept);
     unused_name_bytes_ = 0;
   } catch (const std::exception&) {
     // Without memory (or positions) for the copy the old store stays.

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "framework/remoting/dfw/generated/dfwconfigreader_types.h"
@@ -23,10 +24,6 @@ namespace QSK::Framework::Remoting {
 // stay valid. Positions are 32 bits.
 class RSMNameStore {
  public:
-  RSMNameStore() = default;
-  RSMNameStore(RSMNameStore&&) noexcept = default;
-  RSMNameStore& operator=(RSMNameStore&&) noexcept = default;
-
   // Stores `name` and returns its position. On failure (std::bad_alloc, or
   // std::length_error when the store would pass 4 GiB) it is unchanged.
   std::uint32_t add(std::string_view name);
@@ -47,6 +44,11 @@ class RSMNameStore {
   // The bytes up to the end of the last name; a name that does not fit the
   // rest of a page starts the next one.
   std::size_t size() const { return static_cast<std::size_t>(end_); }
+  void swap(RSMNameStore& other) noexcept {
+    blocks_.swap(other.blocks_);
+    pages_.swap(other.pages_);
+    std::swap(end_, other.end_);
+  }
 
  private:
   static constexpr unsigned kPageBits = 16;
@@ -123,7 +125,7 @@ class RSMServiceTable {
   const Placement& placement(const Entry& entry) const { return *placements_[entry.placement]; }
   // All twelve attributes of `entry`.
   ServiceAttributes attributes(const Entry& entry) const;
-  // The bytes that the name store holds, those of names no longer listed
+  // The bytes that the name store spans, those of names no longer listed
   // included.
   std::size_t name_store_size() const { return names_.size(); }
 
