@@ -7,12 +7,17 @@
 // its parent as parent and was made by an entry whose name leads through it,
 // the service table holds exactly the "services" values, and the check
 // reports only errors 105 (for groups directly under a group "RSM") and
-// 106, each with the entry that made its group.
+// 106, each with the entry that made its group. Read again by the same
+// table, the entries leave it as it was, with a name store that does not
+// grow beyond what the names in use bound.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/remoting/dfw/config/rsm_group.h"
@@ -82,6 +87,49 @@ void check_structure(const RSMGroup& rsm) {
   });
 }
 
+// What a store that holds `name` once takes for it: its length, seven bits
+// a byte, and its bytes.
+std::size_t stored_bytes(std::string_view name) {
+  std::size_t bytes = 1 + name.size();
+  for (std::size_t size = name.size(); size >= 0x80; size >>= 7) ++bytes;
+  return bytes;
+}
+
+// The entries of `text` into `tree` and `table` as read_rsm places them.
+// Returns what the services values take in a name store; `services`, when
+// given, receives them.
+std::size_t read_entries(std::string_view text, RSMTree& tree, RSMServiceTable& table,
+                         std::set<std::string>* services) {
+  const auto& strings = QSK::StringUtility::baseStringUtilityInstance_22_9();
+  std::size_t services_bytes = 0;
+  RSMServiceTable::Update update(table);
+  for (const QSK::Fuzzing::NameValue& line : QSK::Fuzzing::name_value_lines(text)) {
+    std::string value(line.value);
+    strings.strip(value);
+    const std::string name(line.name);
+    if (name == "services" || name.ends_with(".services")) {
+      services_bytes += stored_bytes(value);
+      if (services != nullptr) services->insert(value);
+    }
+    tree.add_entry_value(name, value, update);
+  }
+  return services_bytes;
+}
+
+// The table as "name{kernel|family|nodeClass}" texts, in its order, and
+// what its names take in a store that holds each once.
+std::pair<std::vector<std::string>, std::size_t> listing(const RSMServiceTable& table) {
+  std::vector<std::string> texts;
+  std::size_t bytes = 0;
+  for (const RSMServiceTable::Entry& entry : table) {
+    const RSMServiceTable::Placement& placement = table.placement(entry);
+    texts.push_back(std::string(table.name(entry)) + "{" + placement.kernel + "|" +
+                    placement.family + "|" + placement.nodeClass + "}");
+    bytes += stored_bytes(table.name(entry));
+  }
+  return {texts, bytes};
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -91,35 +139,45 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto& strings = QSK::StringUtility::baseStringUtilityInstance_22_9();
-  RSMTree tree;
+  const std::string_view text = QSK::Fuzzing::as_text(data, size);
+  auto tree = std::make_unique<RSMTree>();
   RSMServiceTable table;
   std::set<std::string> services;
-  {
-    RSMServiceTable::Update update(table);
-    for (const QSK::Fuzzing::NameValue& line :
-         QSK::Fuzzing::name_value_lines(QSK::Fuzzing::as_text(data, size))) {
-      std::string value(line.value);
-      strings.strip(value);
-      const std::string name(line.name);
-      if (name == "services" || name.ends_with(".services")) services.insert(value);
-      tree.add_entry_value(name, value, update);
-    }
-  }
-  check_tree(tree.root());
+  read_entries(text, *tree, table, &services);
+  check_tree(tree->root());
   for (const RSMServiceTable::Entry& entry : table) {
     const std::string name(table.name(entry));
     QSK_FUZZ_CHECK(services.count(name) == 1, "table entry " << name << " from nowhere");
   }
   QSK_FUZZ_CHECK(table.size() == services.size(),
                  table.size() << " table entries for " << services.size() << " services");
-  if (const RSMGroup* rsm = QSK::Framework::Remoting::find_child_group(tree.root(), "RSM")) {
+  if (const RSMGroup* rsm = QSK::Framework::Remoting::find_child_group(tree->root(), "RSM")) {
     check_structure(*rsm);
   }
 
-  QSK::Framework::Remoting::dump_group(tree.root(), 0);
+  QSK::Framework::Remoting::dump_group(tree->root(), 0);
   for (const RSMServiceTable::Entry& entry : table) {
     QSK::Framework::Remoting::print_service(table.name(entry), table.attributes(entry));
+  }
+
+  // Read twice more by the same table, each time into a fresh tree (the old
+  // one going first, as in read_rsm), the table lists the same, and the
+  // copies that the reads leave behind do not pile up.
+  const auto [first_listing, used_bytes] = listing(table);
+  std::size_t largest = 0;
+  for (const std::string& service : services) largest = std::max(largest, stored_bytes(service));
+  for (int again = 1; again <= 2; ++again) {
+    tree = std::make_unique<RSMTree>();
+    const std::size_t read_bytes = read_entries(text, *tree, table, nullptr);
+    check_tree(tree->root());
+    QSK_FUZZ_CHECK(listing(table).first == first_listing,
+                   "the table changed on reading the same entries again");
+    // A name that does not fit the rest of a page (of 64 KiB) starts the
+    // next one and leaves that rest unused.
+    const std::size_t page_rests = table.name_store_size() / 65536 * largest;
+    QSK_FUZZ_CHECK(table.name_store_size() <= 2 * used_bytes + read_bytes + page_rests,
+                   table.name_store_size()
+                       << " bytes in the name store for " << used_bytes << " in use");
   }
   return 0;
 }
