@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "framework/remoting/dfw/common/dfw_util.h"
@@ -20,6 +21,9 @@ constexpr std::string_view kRsm = "RSM";
 constexpr std::string_view kEmptyName = "<empty>";
 // The first block of a tree's arena; later blocks grow geometrically.
 constexpr std::size_t kFirstArenaBlock = std::size_t{16} * 1024;
+// Names a value block holds: the values of any group share the block, so
+// a run ends early only where a block does.
+constexpr std::size_t kValueBlockSize = 4096;
 
 // A missing group reads as one with an empty name, which matches no rule.
 std::string_view name_of(const RSMGroup* group) {
@@ -182,11 +186,36 @@ void RSMTree::add_value(RSMEntry& entry, std::string_view value, RSMServiceTable
     entry.table_placement = table.placement(entry.kernel, entry.family, entry.nodeClass);
     entry.placed = true;
   }
-  std::pmr::polymorphic_allocator<> allocator(&arena_);
-  RSMVariable& variable = *allocator.new_object<RSMVariable>();
-  variable.entry = &entry;
-  variable.value = table.set(value, entry.table_placement);
-  entry.group->variables.push_back(variable);
+  // Everything that can fail comes before the table's set(), so that the
+  // group holds every value that the table was given.
+  RSMVariableList& variables = entry.group->variables;
+  RSMValueRun* run = variables.last_run();
+  const bool extends = run != nullptr && run->entry == &entry &&
+                       run->values + run->size == values_end_ && values_end_ != values_limit_;
+  RSMStoredName* const slot = reserve_value_slot();
+  if (!extends) {
+    std::pmr::polymorphic_allocator<> allocator(&arena_);
+    run = allocator.new_object<RSMValueRun>();
+    run->entry = &entry;
+    run->values = slot;
+  }
+  std::construct_at(slot, table.set(value, entry.table_placement));
+  ++values_end_;
+  if (extends) {
+    variables.extend_last();
+  } else {
+    run->size = 1;
+    variables.push_back(*run);
+  }
+}
+
+RSMStoredName* RSMTree::reserve_value_slot() {
+  if (values_end_ == values_limit_) {
+    std::pmr::polymorphic_allocator<RSMStoredName> allocator(&arena_);
+    values_end_ = allocator.allocate(kValueBlockSize);
+    values_limit_ = values_end_ + kValueBlockSize;
+  }
+  return values_end_;
 }
 
 void RSMTree::add_entry_value(std::string_view entry_name, std::string_view value,

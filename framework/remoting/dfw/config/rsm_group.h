@@ -38,11 +38,10 @@ struct RSMEntry {
   std::uint32_t table_placement = 0;
 };
 
-// One value of a "services" entry, kept in its group.
+// One value of a "services" entry, as its group's variables give it.
 struct RSMVariable {
   const RSMEntry* entry = nullptr;
   std::string_view value;  // the service table's copy (see RSMTree::add_value)
-  RSMVariable* next = nullptr;  // the group's next variable in order of arrival
 
   const RSMGroup& group() const { return *entry->group; }
   std::string_view full_name() const { return entry->full_name; }
@@ -51,37 +50,67 @@ struct RSMVariable {
   ServiceAttributes attributes() const;
 };
 
+// Consecutive values of one entry in a group: the entry once, then a name
+// pointer a value, so that a variable takes eight bytes. Lives in the tree's
+// arena; the values lie in one of the tree's value blocks.
+struct RSMValueRun {
+  const RSMEntry* entry = nullptr;
+  RSMValueRun* next = nullptr;  // the group's next run in order of arrival
+  const RSMStoredName* values = nullptr;
+  std::uint32_t size = 0;
+};
+
 // The variables of a group in order of arrival.
 class RSMVariableList {
  public:
   class iterator {
    public:
-    explicit iterator(const RSMVariable* at) : at_(at) {}
-    const RSMVariable& operator*() const { return *at_; }
-    const RSMVariable* operator->() const { return at_; }
+    explicit iterator(const RSMValueRun* run) : run_(run) { load(); }
+    const RSMVariable& operator*() const { return current_; }
+    const RSMVariable* operator->() const { return &current_; }
     iterator& operator++() {
-      at_ = at_->next;
+      if (++index_ == run_->size) {
+        run_ = run_->next;
+        index_ = 0;
+      }
+      load();
       return *this;
     }
-    friend bool operator==(iterator, iterator) = default;
+    friend bool operator==(const iterator& a, const iterator& b) {
+      return a.run_ == b.run_ && a.index_ == b.index_;
+    }
 
    private:
-    const RSMVariable* at_;
+    void load() {
+      if (run_ != nullptr) current_ = {run_->entry, run_->values[index_].view()};
+    }
+
+    const RSMValueRun* run_;
+    std::uint32_t index_ = 0;
+    RSMVariable current_;
   };
 
   iterator begin() const { return iterator(first_); }
   iterator end() const { return iterator(nullptr); }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  void push_back(RSMVariable& variable) {
-    (first_ == nullptr ? first_ : last_->next) = &variable;
-    last_ = &variable;
+  // The run that the group's latest value ended, or null.
+  RSMValueRun* last_run() const { return last_; }
+  // Appends `run`, which holds one value so far.
+  void push_back(RSMValueRun& run) {
+    (first_ == nullptr ? first_ : last_->next) = &run;
+    last_ = &run;
+    ++size_;
+  }
+  // Counts one more value of the last run.
+  void extend_last() {
+    ++last_->size;
     ++size_;
   }
 
  private:
-  RSMVariable* first_ = nullptr;
-  RSMVariable* last_ = nullptr;
+  RSMValueRun* first_ = nullptr;
+  RSMValueRun* last_ = nullptr;
   std::size_t size_ = 0;
 };
 
@@ -111,8 +140,9 @@ struct RSMGroup {
 };
 
 // The tree of one read: its groups, entries, variables and their texts
-// (but the service names, which the service table holds), all in one arena, so that releasing a tree is a few frees whatever its size or
-// depth, and no destructor allocates. Not thread-safe.
+// (but the service names, which the service table holds), all in one
+// arena, so that releasing a tree is a few frees whatever its size or depth,
+// and no destructor allocates. Not thread-safe.
 class RSMTree {
  public:
   // A tree of just the root, named `root_name`.
@@ -147,8 +177,14 @@ class RSMTree {
   std::string_view keep(std::string_view text);
   RSMGroup& child_along(RSMGroup& group, std::string_view name, std::string_view entry_name);
 
+  // Room for the next value's name in the current value block.
+  RSMStoredName* reserve_value_slot();
+
   std::pmr::monotonic_buffer_resource arena_;
   RSMGroup* root_;
+  // The current value block: filled up to values_end_, ends at values_limit_.
+  RSMStoredName* values_end_ = nullptr;
+  RSMStoredName* values_limit_ = nullptr;
 };
 
 // What the reader makes of an entry of its own accord: the values of a

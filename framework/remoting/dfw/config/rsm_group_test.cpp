@@ -7,6 +7,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace QSK::Framework::Remoting {
@@ -263,6 +264,58 @@ TEST_P(RsmTreeShapeTest, OnlyServicesVariablesStayAndGroupsFollowTheNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ValueByValueAndPlacedOnce, RsmTreeShapeTest, testing::Bool());
+
+TEST(RsmGroupTest, VariablesKeepTheOrderOfArrivalWithTheirEntries) {
+  static const struct {
+    const char* name;
+    std::vector<std::string> entries;  // each placed once, in this order
+    // Values added in a row to the entry of that index.
+    std::vector<std::pair<std::size_t, std::size_t>> rows;
+  } cases[] = {
+      {"one entry", {"RSM.local.services"}, {{0, 3}}},
+      {"two entries of one name alternate",
+       {"RSM.local.services", "RSM.local.services"},
+       {{0, 2}, {1, 1}, {0, 2}, {1, 3}}},
+      {"two groups alternate",
+       {"RSM.local.services", "RSM.remote.services"},
+       {{0, 2}, {1, 2}, {0, 1}, {1, 1}}},
+      {"values of other entries in between",
+       {"RSM.local.services", "RSM.local.node_class_name", "RSM.local.families.f.services"},
+       {{0, 2}, {1, 2}, {0, 1}, {2, 1}, {0, 1}}},
+      {"rows longer than a value block",
+       {"RSM.local.services", "RSM.remote.services"},
+       {{0, 5000}, {1, 1}, {0, 9000}, {1, 4097}, {0, 1}}},
+  };
+  for (const auto& c : cases) {
+    RSMServiceTable table;
+    RSMTree tree;
+    std::map<const RSMGroup*, std::vector<std::pair<const RSMEntry*, std::string>>> expected;
+    {
+      RSMServiceTable::Update update(table);
+      std::vector<RSMEntry*> entries;
+      for (const std::string& name : c.entries) entries.push_back(&tree.place_entry(name));
+      std::size_t next = 0;
+      for (const auto& [index, count] : c.rows) {
+        RSMEntry& entry = *entries[index];
+        for (std::size_t i = 0; i < count; ++i) {
+          const std::string value = "v" + std::to_string(next++);
+          tree.add_value(entry, value, update);
+          if (rsm_entry_use(entry) == RSMEntryUse::kServices) {
+            expected[entry.group].emplace_back(&entry, value);
+          }
+        }
+      }
+    }
+    for (const auto& [group, values] : expected) {
+      std::vector<std::pair<const RSMEntry*, std::string>> found;
+      for (const RSMVariable& variable : group->variables) {
+        found.emplace_back(variable.entry, std::string(variable.value));
+      }
+      EXPECT_EQ(group->variables.size(), values.size()) << c.name << ", " << group_path(*group);
+      EXPECT_TRUE(found == values) << c.name << ", " << group_path(*group);
+    }
+  }
+}
 
 TEST(RsmGroupTest, GroupsWithoutParentsAreMisplaced) {
   static const struct {

@@ -157,7 +157,7 @@ RSMServiceTable::Update::Update(RSMServiceTable& table) : table_(table) {
   table_.drop_unused_names();
 }
 
-std::string_view RSMServiceTable::Update::set(std::string_view name, std::uint32_t placement) {
+RSMStoredName RSMServiceTable::Update::set(std::string_view name, std::uint32_t placement) {
   const std::uint32_t at = table_.names_.add(name);
   const auto order = static_cast<std::uint32_t>(table_.entries_.size() - table_.merged_);
   try {
@@ -166,7 +166,7 @@ std::string_view RSMServiceTable::Update::set(std::string_view name, std::uint32
     table_.unused_name_bytes_ += table_.names_.stored_size(at);
     throw;
   }
-  return table_.names_.name(at);
+  return table_.names_.stored(at);
 }
 
 void RSMServiceTable::Update::finish(

@@ -18,6 +18,27 @@
 
 namespace QSK::Framework::Remoting {
 
+// A name where an RSMNameStore keeps it, its length in front: one pointer
+// instead of a view, for holders of many names.
+class RSMStoredName {
+ public:
+  explicit RSMStoredName(const char* stored) : stored_(stored) {}
+  // Inline: sorts and merges call it for every comparison.
+  std::string_view view() const {
+    const char* byte = stored_;
+    auto bits = static_cast<unsigned char>(*byte++);
+    std::size_t size = bits & 0x7Fu;
+    for (unsigned shift = 7; (bits & 0x80u) != 0; shift += 7) {
+      bits = static_cast<unsigned char>(*byte++);
+      size |= static_cast<std::size_t>(bits & 0x7Fu) << shift;
+    }
+    return {byte, size};
+  }
+
+ private:
+  const char* stored_;
+};
+
 // Names, each stored as its length (seven bits a byte, the lowest first, the
 // top bit marking that more follow) and its bytes, in pages that never move:
 // a name stays where add() put it for as long as the store, so views of it
@@ -27,17 +48,10 @@ class RSMNameStore {
   // Stores `name` and returns its position. On failure (std::bad_alloc, or
   // std::length_error when the store would pass 4 GiB) it is unchanged.
   std::uint32_t add(std::string_view name);
-  // The name at position `at`. Inline: sorts and merges call it for every
-  // comparison.
-  std::string_view name(std::uint32_t at) const {
-    const char* byte = pages_[at >> kPageBits] + (at & (kPageSize - 1));
-    auto bits = static_cast<unsigned char>(*byte++);
-    std::size_t size = bits & 0x7Fu;
-    for (unsigned shift = 7; (bits & 0x80u) != 0; shift += 7) {
-      bits = static_cast<unsigned char>(*byte++);
-      size |= static_cast<std::size_t>(bits & 0x7Fu) << shift;
-    }
-    return {byte, size};
+  // The name at position `at`.
+  std::string_view name(std::uint32_t at) const { return stored(at).view(); }
+  RSMStoredName stored(std::uint32_t at) const {
+    return RSMStoredName(pages_[at >> kPageBits] + (at & (kPageSize - 1)));
   }
   // The bytes that the name at `at` takes, its length included.
   std::size_t stored_size(std::uint32_t at) const;
@@ -104,7 +118,7 @@ class RSMServiceTable {
     // update of the table starts. REQUIRES: `placement` came from
     // placement() of this table. Throws std::length_error when the table's
     // names would exceed 4 GiB.
-    std::string_view set(std::string_view name, std::uint32_t placement);
+    RSMStoredName set(std::string_view name, std::uint32_t placement);
 
    private:
     RSMServiceTable& table_;
