@@ -36,19 +36,19 @@ std::pair<const RSMEntry*, std::size_t> RSMChecks::value_at(std::uint32_t order)
   return {holder.entry, order - holder.first_value};
 }
 
-void RSMChecks::warn_repeated(std::string_view name, const RSMServiceTable::Entry* first,
-                              const RSMServiceTable::Entry* last) {
+void RSMChecks::warn_repeated(std::string_view name, const std::uint32_t* first,
+                              const std::uint32_t* last) {
   // An empty name has a warning of its own.
   if (name.empty()) return;
   // The placement read last gives the service its attributes: each earlier
   // naming is said to be overridden by it.
-  const auto [last_entry, last_index] = value_at(std::prev(last)->order);
+  const auto [last_entry, last_index] = value_at(*std::prev(last));
   const std::string last_name(last_entry->full_name);
   const std::string overriding = "\" is named again by " + last_name +
                                  findings_.line_note(last_name, last_index) +
                                  ", which is read later and gives the service its attributes";
-  for (const RSMServiceTable::Entry* earlier = first; earlier + 1 != last; ++earlier) {
-    const auto [entry, index] = value_at(earlier->order);
+  for (const std::uint32_t* earlier = first; earlier + 1 != last; ++earlier) {
+    const auto [entry, index] = value_at(*earlier);
     findings_.warn("duplicate-service", "service \"" + std::string(name) + overriding,
                    std::string(entry->full_name), index);
   }
@@ -80,8 +80,8 @@ void RSMChecks::finish(RSMServiceTable::Update& table) {
                      entry_name);
     }
   }
-  table.finish([this](std::string_view name, const RSMServiceTable::Entry* first,
-                      const RSMServiceTable::Entry* last) { warn_repeated(name, first, last); });
+  table.finish([this](std::string_view name, const std::uint32_t* first,
+                      const std::uint32_t* last) { warn_repeated(name, first, last); });
 }
 
 }  // namespace QSK::Framework::Remoting

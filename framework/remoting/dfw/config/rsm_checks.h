@@ -39,9 +39,9 @@ class RSMChecks {
   };
 
   void note_value(const RSMEntry& entry, std::size_t index, std::string_view value);
-  // Warns about each earlier naming in a run of service `name`.
-  void warn_repeated(std::string_view name, const RSMServiceTable::Entry* first,
-                     const RSMServiceTable::Entry* last);
+  // Warns about each earlier naming of service `name`, whose services value
+  // numbers are [first, last), the last one the naming that stays.
+  void warn_repeated(std::string_view name, const std::uint32_t* first, const std::uint32_t* last);
   // The entry and value index of the services value number `order`.
   std::pair<const RSMEntry*, std::size_t> value_at(std::uint32_t order) const;
 

@@ -15,6 +15,8 @@ namespace QSK::Framework::Remoting {
 namespace {
 
 using Entry = RSMServiceTable::Entry;
+// One per service name that the table holds.
+static_assert(sizeof(Entry) == 8);
 
 // Orders entries by their names in `names`.
 struct NameBefore {
@@ -36,10 +38,11 @@ std::uint64_t bytes_key(std::string_view name, std::size_t offset) {
 
 // Sorts [first, last) by name, equal names keeping their order, through
 // keys of the names' first sixteen bytes: most comparisons then need no
-// access to a name, and each entry moves once. False when there is no memory for the
-// keys; the range is then unchanged.
+// access to a name, and each entry moves once. `origins`, when not null,
+// receives each entry's position before the sort. False when there is no
+// memory for the keys; the range is then unchanged.
 bool sort_by_keys(std::vector<Entry>::iterator first, std::vector<Entry>::iterator last,
-                  const RSMNameStore& names) noexcept {
+                  const RSMNameStore& names, std::uint32_t* origins) noexcept {
   struct Key {
     std::uint64_t high;  // bytes 0 to 7
     std::uint64_t low;   // bytes 8 to 15
@@ -63,6 +66,9 @@ bool sort_by_keys(std::vector<Entry>::iterator first, std::vector<Entry>::iterat
     const int order = names.name(first[a.at].name_at).compare(names.name(first[b.at].name_at));
     return order != 0 ? order < 0 : a.at < b.at;
   });
+  if (origins != nullptr) {
+    for (std::size_t k = 0; k < count; ++k) origins[k] = keys[k].at;
+  }
   // keys[k].at is the position of the entry that belongs at k; follow each
   // cycle of that permutation, marking placed positions with their own.
   for (std::size_t start = 0; start < count; ++start) {
@@ -159,9 +165,8 @@ RSMServiceTable::Update::Update(RSMServiceTable& table) : table_(table) {
 
 RSMStoredName RSMServiceTable::Update::set(std::string_view name, std::uint32_t placement) {
   const std::uint32_t at = table_.names_.add(name);
-  const auto order = static_cast<std::uint32_t>(table_.entries_.size() - table_.merged_);
   try {
-    table_.entries_.push_back(Entry{at, placement, order});
+    table_.entries_.push_back(Entry{at, placement});
   } catch (...) {
     table_.unused_name_bytes_ += table_.names_.stored_size(at);
     throw;
@@ -170,16 +175,20 @@ RSMStoredName RSMServiceTable::Update::set(std::string_view name, std::uint32_t 
 }
 
 void RSMServiceTable::Update::finish(
-    const std::function<void(std::string_view name, const Entry* first, const Entry* last)>&
-        repeated) {
-  table_.sort_pending();
-  const RSMNameStore& names = table_.names_;
+    const std::function<void(std::string_view name, const std::uint32_t* first,
+                             const std::uint32_t* last)>& repeated) {
+  // The set() numbers exist only here: the entries would otherwise carry
+  // them for every read, with or without a receiver.
+  const Entry* const pending = table_.entries_.data() + table_.merged_;
   const Entry* const pending_end = table_.entries_.data() + table_.entries_.size();
-  for (const Entry* run = table_.entries_.data() + table_.merged_; run != pending_end;) {
+  std::vector<std::uint32_t> orders(static_cast<std::size_t>(pending_end - pending));
+  if (!table_.sort_pending(orders.data())) throw std::bad_alloc();
+  const RSMNameStore& names = table_.names_;
+  for (const Entry* run = pending; run != pending_end;) {
     const std::string_view name = names.name(run->name_at);
     const Entry* run_end = run + 1;
     while (run_end != pending_end && names.name(run_end->name_at) == name) ++run_end;
-    if (run_end - run > 1) repeated(name, run, run_end);
+    if (run_end - run > 1) repeated(name, &orders[run - pending], &orders[run_end - pending]);
     run = run_end;
   }
   table_.merge_sorted_pending();
@@ -203,18 +212,19 @@ ServiceAttributes RSMServiceTable::attributes(const Entry& entry) const {
 }
 
 void RSMServiceTable::merge_pending() noexcept {
-  sort_pending();
+  sort_pending(nullptr);
   merge_sorted_pending();
 }
 
-void RSMServiceTable::sort_pending() noexcept {
+bool RSMServiceTable::sort_pending(std::uint32_t* orders) noexcept {
   const auto sorted_end = entries_.begin() + static_cast<std::ptrdiff_t>(merged_);
   // Every sort here keeps equal names in their order, so the later one stays
   // behind; without memory for their buffers they fall back to slower
   // in-place forms rather than fail.
-  if (!sort_by_keys(sorted_end, entries_.end(), names_)) {
-    std::stable_sort(sorted_end, entries_.end(), NameBefore{&names_});
-  }
+  if (sort_by_keys(sorted_end, entries_.end(), names_, orders)) return true;
+  if (orders != nullptr) return false;
+  std::stable_sort(sorted_end, entries_.end(), NameBefore{&names_});
+  return true;
 }
 
 void RSMServiceTable::merge_sorted_pending() noexcept {

@@ -87,7 +87,6 @@ class RSMServiceTable {
   struct Entry {
     std::uint32_t name_at;    // see name()
     std::uint32_t placement;  // index into the table's placements
-    std::uint32_t order;      // of the set() calls of the entry's update, from 0
   };
 
   // Collects the names that one read sets and merges them into the table
@@ -105,11 +104,12 @@ class RSMServiceTable {
     ~Update() { table_.merge_pending(); }
 
     // Merges the names into the table now. First `repeated` is handed each
-    // name that this update set more than once with its run of entries, from
-    // the first to the last, in name order; a run is in the order of setting.
-    // What `repeated` throws leaves the merge to the destructor.
-    void finish(const std::function<void(std::string_view name, const Entry* first,
-                                         const Entry* last)>& repeated);
+    // name that this update set more than once, in name order, with the
+    // numbers of the set() calls that gave it (from 0, in the order of
+    // setting). What `repeated` throws, and std::bad_alloc when there is no
+    // memory for the numbers, leave the merge to the destructor.
+    void finish(const std::function<void(std::string_view name, const std::uint32_t* first,
+                                         const std::uint32_t* last)>& repeated);
 
     // The handle of a placement for set(); the same texts give the same one.
     std::uint32_t placement(std::string_view kernel, std::string_view family,
@@ -153,7 +153,10 @@ class RSMServiceTable {
   void merge_pending() noexcept;
   // The two steps of merge_pending: the entries behind merged_ sorted by
   // name, equal names in the order they were set; then merged in.
-  void sort_pending() noexcept;
+  // sort_pending() gives `orders`, when not null, the set() number of each
+  // pending entry as sorted, and then fails (false) rather than fall back to
+  // a sort that cannot tell them.
+  bool sort_pending(std::uint32_t* orders) noexcept;
   void merge_sorted_pending() noexcept;
   // Keeps the last entry of every run of equal names in [first, last),
   // which is sorted by name, and returns the end of what stays.

@@ -227,6 +227,11 @@ TEST(RsmServiceTableTest, FinishHandsOverEachNameThisUpdateSetSeveralTimes) {
        {{"svcA", "remote"}, {"svcC", "remote"}},
        {},
        {"svcA:remote", "svcB:local", "svcC:remote"}},
+      {"numbered from the first setting of this update",
+       {{"svcA", "local"}, {"svcC", "local"}},
+       {{"svcC", "remote"}, {"svcA", "remote"}, {"svcB", "local"}, {"svcA", "client"}},
+       {"svcA@1,3"},
+       {"svcA:client", "svcB:local", "svcC:remote"}},
       {"names alike in their first sixteen bytes",
        {},
        {{"service_name_long_1", "local"},
@@ -242,15 +247,14 @@ TEST(RsmServiceTableTest, FinishHandsOverEachNameThisUpdateSetSeveralTimes) {
     {
       RSMServiceTable::Update update(table);
       for (const Set& set : c.sets) update.set(set.name, update.placement(set.kernel, "", ""));
-      update.finish([&](std::string_view name, const RSMServiceTable::Entry* first,
-                        const RSMServiceTable::Entry* last) {
-        std::string run = std::string(name) + "@";
-        for (const RSMServiceTable::Entry* at = first; at != last; ++at) {
-          EXPECT_EQ(table.name(*at), name) << c.name;
-          run += (at == first ? "" : ",") + std::to_string(at->order);
-        }
-        runs.push_back(run);
-      });
+      update.finish(
+          [&](std::string_view name, const std::uint32_t* first, const std::uint32_t* last) {
+            std::string run = std::string(name) + "@";
+            for (const std::uint32_t* order = first; order != last; ++order) {
+              run += (order == first ? "" : ",") + std::to_string(*order);
+            }
+            runs.push_back(run);
+          });
       EXPECT_EQ(listed(table), c.table) << c.name << ": merged by finish";
     }
     EXPECT_EQ(runs, c.runs) << c.name;
@@ -264,8 +268,9 @@ TEST(RsmServiceTableTest, WhatFinishHandsOverMayThrowAndTheNamesAreStillMerged) 
     RSMServiceTable::Update update(table);
     update.set("svcA", update.placement("local", "", ""));
     update.set("svcA", update.placement("remote", "", ""));
-    update.finish([](std::string_view, const RSMServiceTable::Entry*,
-                     const RSMServiceTable::Entry*) { throw std::runtime_error("half-way"); });
+    update.finish([](std::string_view, const std::uint32_t*, const std::uint32_t*) {
+      throw std::runtime_error("half-way");
+    });
   } catch (const std::runtime_error&) {
   }
   EXPECT_EQ(listed(table), (std::vector<std::string>{"svcA:remote"}));
