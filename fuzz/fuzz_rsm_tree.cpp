@@ -1,11 +1,13 @@
 // The RSM group tree from arbitrary entries: lines "name=value", each value
-// stripped and placed as read_rsm places it, then the structural check on
-// the group "RSM" when there is one, and the dumps (to the null device, with
-// the "rr" and "UT" lines on).
+// stripped and placed as read_rsm places it (consecutive lines of one name
+// as the values of one list entry, or each line as an entry of its own), then the structural check
+// on the group "RSM" when there is one, and the dumps (to the null device, with the "rr" and "UT"
+// lines on).
 //
 // Beyond not crashing: every group is registered under its own name with
 // its parent as parent and was made by an entry whose name leads through it,
-// the service table holds exactly the "services" values, and the check
+// each group's variables are its "services" values in order of arrival, the
+// service table holds exactly the "services" values, and the check
 // reports only errors 105 (for groups directly under a group "RSM") and
 // 106, each with the entry that made its group. Read again by the same
 // table, the entries leave it as it was, with a name store that does not
@@ -13,6 +15,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -26,6 +29,7 @@
 
 namespace {
 
+using QSK::Framework::Remoting::RSMEntry;
 using QSK::Framework::Remoting::RSMGroup;
 using QSK::Framework::Remoting::RSMServiceTable;
 using QSK::Framework::Remoting::RSMStructureFinding;
@@ -45,9 +49,12 @@ bool leads_through(std::string_view entry, const RSMGroup& group, std::string_vi
          entry.substr(0, parent_length) == parent_entry.substr(0, parent_length);
 }
 
+// The "services" values that each group received, in order of arrival.
+using Arrivals = std::map<const RSMGroup*, std::vector<std::string>>;
+
 // Walks the tree without recursion (entry names may nest deeply), with each
 // group's path length, so that the walk stays linear in the depth.
-void check_tree(const RSMGroup& root) {
+void check_tree(const RSMGroup& root, const Arrivals& arrivals) {
   struct Pending {
     const RSMGroup* group;
     std::size_t path_length;  // 0 for the root, whose name is no component
@@ -64,10 +71,19 @@ void check_tree(const RSMGroup& root) {
                      "group " << name << " made by entry " << child->first_entry);
       pending.push_back({child, child_length});
     }
+    std::vector<std::string> values;
     for (const RSMVariable& variable : group->variables) {
       QSK_FUZZ_CHECK(&variable.group() == group && variable.name() == "services",
                      "variable " << variable.full_name() << " kept in group " << group->name);
+      values.emplace_back(variable.value);
     }
+    const auto arrived = arrivals.find(group);
+    QSK_FUZZ_CHECK(
+        values == (arrived == arrivals.end() ? std::vector<std::string>() : arrived->second),
+        "group " << group->name << " lists " << values.size() << " of its values");
+    QSK_FUZZ_CHECK(group->variables.size() == values.size(),
+                   "group " << group->name << " counts " << group->variables.size()
+                            << " variables for " << values.size());
   }
 }
 
@@ -95,23 +111,28 @@ std::size_t stored_bytes(std::string_view name) {
   return bytes;
 }
 
-// The entries of `text` into `tree` and `table` as read_rsm places them.
-// Returns what the services values take in a name store; `services`, when
-// given, receives them.
+// The entries of `text` into `tree` and `table` as read_rsm places them,
+// `as_lists` or each line on its own. Returns what the services values take
+// in a name store; `arrivals` receives them by group, and `services`, when
+// given, as a set.
 std::size_t read_entries(std::string_view text, RSMTree& tree, RSMServiceTable& table,
-                         std::set<std::string>* services) {
+                         bool as_lists, Arrivals& arrivals, std::set<std::string>* services) {
   const auto& strings = QSK::StringUtility::baseStringUtilityInstance_22_9();
   std::size_t services_bytes = 0;
   RSMServiceTable::Update update(table);
+  RSMEntry* entry = nullptr;
   for (const QSK::Fuzzing::NameValue& line : QSK::Fuzzing::name_value_lines(text)) {
     std::string value(line.value);
     strings.strip(value);
-    const std::string name(line.name);
-    if (name == "services" || name.ends_with(".services")) {
+    if (!as_lists || entry == nullptr || entry->full_name != line.name) {
+      entry = &tree.place_entry(line.name);
+    }
+    tree.add_value(*entry, value, update);
+    if (entry->name == "services") {
       services_bytes += stored_bytes(value);
+      arrivals[entry->group].push_back(value);
       if (services != nullptr) services->insert(value);
     }
-    tree.add_entry_value(name, value, update);
   }
   return services_bytes;
 }
@@ -143,8 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto tree = std::make_unique<RSMTree>();
   RSMServiceTable table;
   std::set<std::string> services;
-  read_entries(text, *tree, table, &services);
-  check_tree(tree->root());
+  Arrivals arrivals;
+  read_entries(text, *tree, table, true, arrivals, &services);
+  check_tree(tree->root(), arrivals);
   for (const RSMServiceTable::Entry& entry : table) {
     const std::string name(table.name(entry));
     QSK_FUZZ_CHECK(services.count(name) == 1, "table entry " << name << " from nowhere");
@@ -161,15 +183,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Read twice more by the same table, each time into a fresh tree (the old
-  // one going first, as in read_rsm), the table lists the same, and the
+  // one going first, as in read_rsm), line by line and then as lists again,
+  // the table lists the same, and the
   // copies that the reads leave behind do not pile up.
   const auto [first_listing, used_bytes] = listing(table);
   std::size_t largest = 0;
   for (const std::string& service : services) largest = std::max(largest, stored_bytes(service));
   for (int again = 1; again <= 2; ++again) {
     tree = std::make_unique<RSMTree>();
-    const std::size_t read_bytes = read_entries(text, *tree, table, nullptr);
-    check_tree(tree->root());
+    arrivals.clear();
+    const std::size_t read_bytes = read_entries(text, *tree, table, again == 2, arrivals, nullptr);
+    check_tree(tree->root(), arrivals);
     QSK_FUZZ_CHECK(listing(table).first == first_listing,
                    "the table changed on reading the same entries again");
     // A name that does not fit the rest of a page (of 64 KiB) starts the
