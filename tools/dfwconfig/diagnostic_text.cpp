@@ -28,14 +28,6 @@ constexpr std::uint64_t kMaxSourceBytes = std::uint64_t{1} << 30;
 
 bool startsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
 
-// The byte offset of character `index` (0-based) of `line`, or its size.
-std::size_t offsetOfCharacter(std::string_view line, std::size_t index) {
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (startsCharacter(line[i]) && index-- == 0) return i;
-  }
-  return line.size();
-}
-
 class Painter {
  public:
   Painter(std::string& out, bool colour) : out_(out), colour_(colour) {}
@@ -66,18 +58,18 @@ void splitAtTabs(std::string_view text, Segment&& segment, Tab&& tab) {
 // The source line as shown, except that tabs stay tabs, and below it as many
 // blanks (and the same tabs) as the characters before the caret take.
 // `column` is 1-based.
-void appendExcerpt(std::string& out, std::string_view line, std::int32_t column, bool colour) {
+void appendExcerpt(std::string& out, const LineCharacters& line, std::int32_t column, bool colour) {
   auto caretIndex = static_cast<std::size_t>(column - 1);
-  std::string_view shown = line;
+  std::string_view shown = line.text();
   bool cutBefore = false;
   bool cutAfter = false;
-  if (characterCount(line) > kMaxShownCharacters) {
+  if (line.count() > kMaxShownCharacters) {
     const std::size_t first = caretIndex > kContextBefore ? caretIndex - kContextBefore : 0;
-    const std::size_t from = offsetOfCharacter(line, first);
-    const std::size_t to = offsetOfCharacter(line, first + kMaxShownCharacters);
-    shown = line.substr(from, to - from);
+    const std::size_t from = line.offsetOf(first);
+    const std::size_t to = line.offsetOf(first + kMaxShownCharacters);
+    shown = shown.substr(from, to - from);
     cutBefore = first > 0;
-    cutAfter = to < line.size();
+    cutAfter = to < line.text().size();
     caretIndex -= first;
   }
   const auto tab = [&] { out.push_back('\t'); };
@@ -89,7 +81,7 @@ void appendExcerpt(std::string& out, std::string_view line, std::int32_t column,
   out.append("\n  ");
   if (cutBefore) out.append(kCut.size(), ' ');
   splitAtTabs(
-      shown.substr(0, offsetOfCharacter(shown, caretIndex)),
+      shown.substr(0, LineCharacters(shown).offsetOf(caretIndex)),
       [&](std::string_view run) { out.append(displayWidth(run), ' '); }, tab);
   Painter(out, colour)(kGreen, "^");
   out.push_back('\n');
@@ -97,7 +89,26 @@ void appendExcerpt(std::string& out, std::string_view line, std::int32_t column,
 
 }  // namespace
 
-const DiagnosticTextWriter::Source& DiagnosticTextWriter::source(const std::string& file) {
+LineCharacters::LineCharacters(std::string_view line) : line_(line) {
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    if (!startsCharacter(line[at])) continue;
+    if (count_ % kSpacing == 0) marks_.push_back(at);
+    ++count_;
+  }
+}
+
+std::size_t LineCharacters::offsetOf(std::size_t index) const {
+  if (index >= count_) return line_.size();
+  std::size_t at = marks_[index / kSpacing];
+  for (std::size_t skip = index % kSpacing; skip > 0; --skip) {
+    do {
+      ++at;
+    } while (!startsCharacter(line_[at]));
+  }
+  return at;
+}
+
+DiagnosticTextWriter::Source& DiagnosticTextWriter::source(const std::string& file) {
   auto [it, fresh] = sources_.try_emplace(file);
   Source& source = it->second;
   if (!fresh) return source;
@@ -133,15 +144,22 @@ void DiagnosticTextWriter::append(std::string& out, const Diagnostic& diagnostic
   out.append("]\n");
 
   if (diagnostic.line <= 0 || diagnostic.column <= 0 || diagnostic.file.empty()) return;
-  const Source& file = source(diagnostic.file);
+  Source& file = source(diagnostic.file);
   const auto lineIndex = static_cast<std::size_t>(diagnostic.line - 1);
   if (!file.readable || lineIndex >= file.lineStarts.size()) return;
   const std::size_t from = file.lineStarts[lineIndex];
   std::size_t to = lineIndex + 1 < file.lineStarts.size() ? file.lineStarts[lineIndex + 1] - 1
                                                           : file.text.size();
   if (to > from && file.text[to - 1] == '\r') --to;
-  appendExcerpt(out, std::string_view(file.text).substr(from, to - from), diagnostic.column,
-                colour_);
+  const std::string_view line = std::string_view(file.text).substr(from, to - from);
+  // A line of at most kMaxShownCharacters bytes is shown whole, so only
+  // longer ones are worth keeping the character offsets of.
+  if (line.size() <= kMaxShownCharacters) {
+    appendExcerpt(out, LineCharacters(line), diagnostic.column, colour_);
+    return;
+  }
+  const auto known = file.longLines.try_emplace(lineIndex, line).first;
+  appendExcerpt(out, known->second, diagnostic.column, colour_);
 }
 
 bool diagnosticColourWanted() {

@@ -7,13 +7,36 @@
 // and "FILE: error: MESSAGE [CODE]" when no position is known.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tools/dfwconfig/diagnostics.h"
 
 namespace QSK::Tools::DfwConfig {
+
+// Where the characters of one line of UTF-8 start: the byte offset of every
+// kSpacing-th character is kept, so that finding a character costs a scan of
+// at most kSpacing characters however long the line is. Generated files may
+// hold a whole document, and every diagnostic about it, on one line.
+class LineCharacters {
+ public:
+  explicit LineCharacters(std::string_view line);
+
+  std::string_view text() const { return line_; }
+  std::size_t count() const { return count_; }
+  // The byte offset of character `index` (from 0), or the line's size.
+  std::size_t offsetOf(std::size_t index) const;
+
+ private:
+  static constexpr std::size_t kSpacing = 256;
+
+  std::string_view line_;
+  std::vector<std::size_t> marks_;  // offset of characters 0, kSpacing, 2 * kSpacing, ...
+  std::size_t count_ = 0;
+};
 
 // Writes diagnostics in the text form, reading each file's source lines once
 // per writer. Used from one thread.
@@ -34,8 +57,11 @@ class DiagnosticTextWriter {
     bool readable = false;
     std::string text;
     std::vector<std::size_t> lineStarts;  // offset of each line's first byte
+    // The lines too long to be shown whole that a diagnostic pointed into,
+    // by line index.
+    std::map<std::size_t, LineCharacters> longLines;
   };
-  const Source& source(const std::string& file);
+  Source& source(const std::string& file);
 
   bool colour_;
   std::map<std::string, Source> sources_;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_support.h"
 
@@ -67,6 +69,46 @@ TEST(DiagnosticText, LongLineShowsAWindowAroundTheColumn) {
   EXPECT_EQ(shown, "  ..." + std::string(60, 'x') + "Y" + std::string(99, 'x') + "...");
   EXPECT_EQ(caret.find('^'), shown.find('Y'));
   EXPECT_EQ(caret.back(), '\n');
+}
+
+// Many diagnostics on one long line (a generated file may be a single line)
+// go through one writer, out of order, around the points where the writer's
+// kept character offsets of the line begin a new stretch.
+TEST(DiagnosticText, ManyDiagnosticsOnOneLongLineShowTheirOwnWindows) {
+  // Characters of one and two bytes, so that byte and character offsets part.
+  std::vector<std::string> characters;
+  for (int i = 0; i < 2000; ++i) {
+    characters.push_back(i % 3 == 0 ? "\xC3\xA9" : std::string(1, static_cast<char>('a' + i % 26)));
+  }
+  std::string line;
+  for (const std::string& character : characters) line += character;
+  QSK::Testing::TempDir dir;
+  const std::string file = dir.write("one-line.xml", line + "\n");
+  static const struct {
+    const char* name;
+    std::int32_t column;
+  } cases[] = {
+      {"near the end", 1990},        {"just before a stretch", 256}, {"at a stretch", 257},
+      {"just after a stretch", 258}, {"at a later stretch", 769},    {"within the first 60", 30},
+      {"first column", 1},           {"last character", 2000},       {"beyond the line", 2050},
+  };
+  DiagnosticTextWriter writer(false);
+  for (const auto& c : cases) {
+    const std::size_t caret = static_cast<std::size_t>(c.column) - 1;
+    const std::size_t first = caret > 60 ? caret - 60 : 0;
+    const std::size_t last = std::min(first + 160, characters.size());
+    std::string window;
+    for (std::size_t i = first; i < last; ++i) window += characters[i];
+    const bool cutBefore = first > 0;
+    const bool cutAfter = last < characters.size();
+    const std::string expected =
+        file + ":1:" + std::to_string(c.column) + ": warning: never read [unknown-name]\n  " +
+        (cutBefore ? "..." : "") + window + (cutAfter ? "..." : "") + "\n  " +
+        std::string((cutBefore ? 3 : 0) + std::min(caret - first, last - first), ' ') + "^\n";
+    std::string out;
+    writer.append(out, warningAt(file, 1, c.column));
+    EXPECT_EQ(out, expected) << c.name;
+  }
 }
 
 TEST(DiagnosticText, UnreadableFileGivesTheLineAloneAndErrorsWithoutFile) {
