@@ -5,6 +5,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "framework/remoting/dfw/config/name_order_key.h"
+
 namespace QSK::Framework::Remoting {
 
 namespace {
@@ -12,18 +14,6 @@ namespace {
 constexpr std::size_t kInitialSlots = 16;
 
 std::size_t hash_of(std::string_view name) { return std::hash<std::string_view>()(name); }
-
-// The first eight bytes of `name`, the first one highest, zeros behind a
-// shorter name. Names whose keys differ are in the keys' order; only names
-// with equal keys need comparing byte by byte.
-std::uint64_t order_key(std::string_view name) {
-  std::uint64_t key = 0;
-  for (std::size_t i = 0; i < sizeof key; ++i) {
-    key <<= 8;
-    if (i < name.size()) key |= static_cast<unsigned char>(name[i]);
-  }
-  return key;
-}
 
 }  // namespace
 
@@ -64,7 +54,7 @@ std::vector<const CollectedNodeClass*> NodeClassTable::in_name_order() const {
   keyed.reserve(size_);
   for (std::uint32_t number = 0; number < size_; ++number) {
     const CollectedNodeClass& node_class = at(number);
-    keyed.push_back({order_key(node_class.name()), &node_class});
+    keyed.push_back({name_order_key(node_class.name()), &node_class});
   }
   std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
     return a.key != b.key ? a.key < b.key : a.node_class->name() < b.node_class->name();

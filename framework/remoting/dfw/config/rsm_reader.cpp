@@ -150,7 +150,7 @@ void DfwConfigReader::append_rsm_services(QSKSequence<RSMService>& records) {
     }
     // Built in place: a record is large, and most of it stays empty.
     RSMService& record = records.emplaceBack();
-    record.serviceName = std::string(name);
+    record.serviceName = name;
     const RSMServiceTable::Placement& placement = rsm_service_table.placement(service);
     record.attributes.kernel = placement.kernel;
     record.attributes.family = placement.family;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <utility>
 
+#include "framework/remoting/dfw/config/name_order_key.h"
+
 namespace QSK::Framework::Remoting {
 
 namespace {
@@ -25,16 +27,6 @@ struct NameBefore {
   }
   const RSMNameStore* names;
 };
-
-// Eight bytes of a name from `offset` on as a number that orders like the
-// bytes (a name that ends before padded with zero bytes, which sort first).
-std::uint64_t bytes_key(std::string_view name, std::size_t offset) {
-  std::uint64_t key = 0;
-  for (std::size_t i = offset; i < offset + 8; ++i) {
-    key = (key << 8) | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
-  }
-  return key;
-}
 
 // Sorts [first, last) by name, equal names keeping their order, through
 // keys of the names' first sixteen bytes: most comparisons then need no
@@ -58,7 +50,8 @@ bool sort_by_keys(std::vector<Entry>::iterator first, std::vector<Entry>::iterat
   }
   for (std::size_t i = 0; i < count; ++i) {
     const std::string_view name = names.name(first[static_cast<std::ptrdiff_t>(i)].name_at);
-    keys.push_back({bytes_key(name, 0), bytes_key(name, 8), static_cast<std::uint32_t>(i)});
+    keys.push_back(
+        {name_order_key(name, 0), name_order_key(name, 8), static_cast<std::uint32_t>(i)});
   }
   std::sort(keys.begin(), keys.end(), [first, &names](const Key& a, const Key& b) {
     if (a.high != b.high) return a.high < b.high;
