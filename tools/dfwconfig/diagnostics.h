@@ -26,6 +26,8 @@ struct Diagnostic {
   std::int32_t line = 0;    // 1-based; 0 when unknown
   std::int32_t column = 0;  // 1-based, in characters; 0 when unknown
   std::string entry;        // the entry name concerned; empty when unknown
+  // The edits of the correction the message suggests; empty when none.
+  std::vector<Framework::Remoting::ConfigReplacement> replacements = {};
 };
 
 // Appends one diagnostic per finding, in order. A finding that names no file

@@ -79,6 +79,25 @@ void writeDiagnostic(JsonWriter& json, const Diagnostic& diagnostic) {
   } else {
     json.text(diagnostic.entry);
   }
+  if (!diagnostic.replacements.empty()) {
+    json.key("replacements");
+    json.beginArray();
+    for (const Framework::Remoting::ConfigReplacement& edit : diagnostic.replacements) {
+      json.beginObject();
+      json.key("file");
+      json.text(edit.file);
+      json.key("line");
+      json.number(edit.line);
+      json.key("column");
+      json.number(edit.column);
+      json.key("text");
+      json.text(edit.text);
+      json.key("replacement");
+      json.text(edit.replacement);
+      json.endObject();
+    }
+    json.endArray();
+  }
   json.endObject();
 }
 

@@ -5,11 +5,24 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "qsk/sequence.h"
 #include "qsk/service_interface.h"
 
 namespace QSK::Framework::Remoting {
+
+// One edit of a suggested correction: `text`, which starts at `line` and
+// `column` of `file`, becomes `replacement`.
+struct ConfigReplacement {
+  std::string file;
+  std::int32_t line = 0;    // 1-based
+  std::int32_t column = 0;  // 1-based, in characters
+  std::string text;         // the text to replace, as the file has it
+  std::string replacement;  // the text to put in its place
+
+  friend bool operator==(const ConfigReplacement&, const ConfigReplacement&) = default;
+};
 
 // One problem found in a configuration file while it was read.
 struct ConfigFinding {
@@ -21,6 +34,10 @@ struct ConfigFinding {
   std::int32_t line = 0;    // 1-based line of the start tag of the leaf element; 0 unknown
   std::int32_t column = 0;  // 1-based column; 0 when unknown
   std::string entry;        // the entry name concerned; empty when unknown
+  // The correction the message suggests, as the edits that make it, all to
+  // be applied together (a misspelt element's name in its start and its end
+  // tag), in the order they appear in the file; empty when there is none.
+  std::vector<ConfigReplacement> replacements = {};
 
   friend bool operator==(const ConfigFinding&, const ConfigFinding&) = default;
 };
