@@ -9,11 +9,15 @@
 #include <unicode/unistr.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "framework/remoting/dfw/common/dfw_util.h"
 #include "framework/remoting/dfw/config/dsc_value.h"
+#include "framework/remoting/dfw/config/rsm_group.h"
+#include "framework/remoting/dfw/config/rsm_rules.h"
 #include "framework/remoting/dfw/config/testing/reader_fixture.h"
 #include "framework/remoting/dfw/generated/dfwconfigfindings_interface.h"
 #include "platform/platform.h"
@@ -437,6 +441,96 @@ TEST_F(ReadFindingsTest, TheSchemasRefuseWhatTheWarningsReport) {
     if (!warns) continue;
     const std::string path = dir_.write("case.xml", xml(expand(c.body)));
     EXPECT_NE(validation(c.kind, path), "") << c.name;
+  }
+}
+
+// An RSM file of the one entry `path` (dot-separated tags) with `value`.
+std::string rsm_file_of(const std::string& path, const std::string& value) {
+  std::vector<std::string> tags;
+  for (std::size_t start = 0;;) {
+    const std::size_t dot = path.find('.', start);
+    tags.push_back(path.substr(start, dot - start));
+    if (dot == std::string::npos) break;
+    start = dot + 1;
+  }
+  std::string body;
+  for (const std::string& tag : tags) body += "<" + tag + ">";
+  body += value;
+  for (auto tag = tags.rbegin(); tag != tags.rend(); ++tag) body += "</" + *tag + ">";
+  return xml("  " + body + "\n");
+}
+
+// A rule's pattern with each word for a name replaced by a name it stands for.
+std::string instance_of(std::string pattern, std::string_view type) {
+  const auto replace = [&pattern](std::string_view word, std::string_view name) {
+    const std::size_t at = pattern.find(word);
+    if (at != std::string::npos) pattern.replace(at, word.size(), name);
+  };
+  replace(kRsmTypeWord, type);
+  replace(kRsmFamilyWord, "core");
+  replace(kRsmClassWord, "big");
+  return pattern;
+}
+
+// The schemas and the README say what the table of RSM rules says: every
+// entry a variable rule allows is valid by the schemas, every fixed name at a
+// place no rule allows it is refused, and the README names the same places.
+TEST_F(ReadFindingsTest, TheSchemasAndTheReadmeFollowTheRsmRules) {
+  for (const RSMRule& rule : rsm_rules()) {
+    if (!rule.variable) continue;
+    for (std::string_view type : rsm_execution_types()) {
+      const std::string entry = instance_of(std::string(rule.pattern), type);
+      const std::string path = dir_.write("RSM.xml", rsm_file_of(entry, "big"));
+      EXPECT_EQ(validation(Kind::kRsm, path), "") << entry;
+    }
+  }
+  // Groups where names can stand, and what makes each fixed name valid if it
+  // were allowed there.
+  static const char* const kPlaces[] = {"apps",
+                                        "RSM",
+                                        "RSM.remote",
+                                        "RSM.remote.families",
+                                        "RSM.remote.node_classes",
+                                        "RSM.remote.families.core",
+                                        "RSM.remote.node_classes.big",
+                                        "RSM.remote.families.remote"};
+  const struct {
+    std::string_view name;
+    bool variable;
+    const char* inside;
+  } kNames[] = {
+      {"services", true, ""},
+      {"node_class_name", true, ""},
+      {"RSM", false, ".local.services"},
+      {"remote", false, ".services"},
+      {"families", false, ".core.services"},
+      {"node_classes", false, ".big.services"},
+  };
+  for (const char* place : kPlaces) {
+    RSMTree tree;
+    RSMServiceTable table;
+    RSMServiceTable::Update update(table);
+    const RSMEntry& entry = tree.place_entry(std::string(place) + ".x");
+    const std::uint32_t places = rsm_places(entry.group);
+    for (const auto& name : kNames) {
+      if (rsm_rule_at(name.name, name.variable, places) != nullptr) continue;
+      const std::string entry_name =
+          std::string(place) + "." + std::string(name.name) + name.inside;
+      const std::string path = dir_.write("RSM.xml", rsm_file_of(entry_name, "big"));
+      EXPECT_NE(validation(Kind::kRsm, path), "") << entry_name;
+    }
+  }
+
+  std::ifstream in(std::string(QSK_SOURCE_DIR) + "/README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_THAT(readme, HasSubstr("(only " + rsm_variables_text() + ")"));
+  for (const RSMRule& rule : rsm_rules()) {
+    if (rule.variable && rule.placement == RSMPlacement::kServices) {
+      EXPECT_THAT(readme, HasSubstr("`" + std::string(rule.pattern) + "`"));
+    }
+    if (rule.variable) {
+      EXPECT_THAT(readme, HasSubstr("`" + std::string(rule.name) + "`"));
+    }
   }
 }
 

@@ -11,10 +11,8 @@ void RSMChecks::note_value(const RSMEntry& entry, std::size_t index, std::string
   if (index == 0 && use == RSMEntryUse::kNone) {
     const std::string entry_name(entry.full_name);
     findings_.warn("unknown-name",
-                   "\"" + std::string(entry.name) +
-                       "\" is a name the reader does not use (only services, and node_class_name "
-                       "in a family); entry " +
-                       entry_name + " has no effect",
+                   "\"" + std::string(entry.name) + "\" is a name the reader does not use (only " +
+                       rsm_variables_text() + "); entry " + entry_name + " has no effect",
                    entry_name);
   }
   if (use != RSMEntryUse::kServices) return;
@@ -61,19 +59,19 @@ void RSMChecks::finish(RSMServiceTable::Update& table) {
     const std::string entry_name(entry->full_name);
     if (entry->kernel.empty()) {
       findings_.warn("misplaced-services",
-                     "services entry " + entry_name +
-                         " is in no place the reader understands (RSM.TYPE.services, "
-                         "RSM.TYPE.families.FAMILY.services, RSM.TYPE.node_classes.CLASS."
-                         "services); its services get empty attributes",
+                     "services entry " + entry_name + " is in no place the reader understands (" +
+                         rsm_patterns_of(entry->name, ", ") +
+                         "); its services get empty attributes",
                      entry_name);
     }
     const RSMGroup& group = *entry->group;
     if (is_family_group(group) && entry->nodeClass.empty() && !group.nodeClass.empty()) {
       const std::string node_class_entry =
-          entry_name.substr(0, entry_name.size() - entry->name.size()) + "node_class_name";
+          entry_name.substr(0, entry_name.size() - entry->name.size()) +
+          std::string(rsm_rule_of(RSMPlacement::kFamilyNodeClass).name);
       findings_.warn("services-before-node-class",
-                     "the services of family \"" + std::string(group.name) +
-                         "\" come before its node_class_name" +
+                     "the services of family \"" + std::string(group.name) + "\" come before its " +
+                         std::string(rsm_rule_of(RSMPlacement::kFamilyNodeClass).name) +
                          findings_.line_note(node_class_entry) +
                          ", so they keep an empty node class instead of \"" +
                          std::string(group.nodeClass) + "\"",

@@ -1,6 +1,5 @@
 #include "framework/remoting/dfw/config/rsm_group.h"
 
-#include <array>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -13,11 +12,6 @@ namespace QSK::Framework::Remoting {
 
 namespace {
 
-constexpr std::string_view kServices = "services";
-constexpr std::string_view kNodeClassName = "node_class_name";
-constexpr std::string_view kFamilies = "families";
-constexpr std::string_view kNodeClasses = "node_classes";
-constexpr std::string_view kRsm = "RSM";
 constexpr std::string_view kEmptyName = "<empty>";
 // The first block of a tree's arena; later blocks grow geometrically.
 constexpr std::size_t kFirstArenaBlock = std::size_t{16} * 1024;
@@ -34,23 +28,46 @@ const RSMGroup* parent_of(const RSMGroup* group) {
   return group == nullptr ? nullptr : group->parent;
 }
 
-// The placement rules for one value of an entry named `name` in `group`.
-void apply_placement_rules(RSMGroup& group, std::string_view name, std::string_view value) {
-  const std::string_view parent = name_of(group.parent);
+// The placement rules for one value of an entry of `use` in `group`: those
+// of the place the group stands in, whatever its own name, then the
+// variable's own.
+void apply_placement_rules(RSMGroup& group, RSMEntryUse use, std::string_view value) {
+  const std::uint32_t places = rsm_places(group.parent);
   const std::string_view grandparent = name_of(parent_of(group.parent));
-  if (parent == kRsm) group.execType = group.name;
-  if (parent == kFamilies) {
-    if (name == kServices) {
-      group.family = group.name;
-      group.execType = grandparent;
-    } else if (name == kNodeClassName) {
-      group.nodeClass = value;
+  for (const RSMRule& rule : rsm_rules()) {
+    if (rule.variable || (rule.validIn & places) == 0) continue;
+    switch (rule.placement) {
+      case RSMPlacement::kExecutionType:
+        group.execType = group.name;
+        break;
+      case RSMPlacement::kFamily:
+        if (use == RSMEntryUse::kServices) {
+          group.family = group.name;
+          group.execType = grandparent;
+        }
+        break;
+      case RSMPlacement::kNodeClass:
+        group.execType = grandparent;
+        group.nodeClass = group.name;
+        break;
+      default:
+        break;
     }
   }
-  if (parent == kNodeClasses) {
-    group.execType = grandparent;
-    group.nodeClass = group.name;
+  if (use == RSMEntryUse::kFamilyNodeClass) group.nodeClass = value;
+}
+
+RSMEntryUse entry_use_of(const RSMEntry& entry) {
+  // Services are taken from every "services" entry, wherever it stands.
+  const RSMRule* named = rsm_named_rule(entry.name, true);
+  if (named != nullptr && named->placement == RSMPlacement::kServices) {
+    return RSMEntryUse::kServices;
   }
+  const RSMRule* rule = rsm_rule_at(entry.name, true, rsm_places(entry.group));
+  if (rule != nullptr && rule->placement == RSMPlacement::kFamilyNodeClass) {
+    return RSMEntryUse::kFamilyNodeClass;
+  }
+  return RSMEntryUse::kNone;
 }
 
 // printf's "%.*s" for a view: its width and a pointer that is never null.
@@ -64,7 +81,13 @@ class StructureCheck {
   void check(const RSMGroup& group) {
     const RSMGroup* parent = group.parent;
     const std::string_view parent_name = parent != nullptr ? parent->name : kEmptyName;
-    if (group.name == kRsm) {
+    const RSMRule* rule = rsm_named_rule(group.name, false);
+    if (rule == nullptr && is_execution_type(group.name)) {
+      rule = rsm_rule_at(group.name, false, kInRsm);
+    }
+    if (rule == nullptr) return;  // a family, a node class or a name of no rule
+    if (rule->validIn == kInRoot) {
+      // Where the check starts: the children must be execution types.
       for (const auto& [name, child] : group.children) {
         if (is_execution_type(name)) {
           check(*child);
@@ -72,30 +95,16 @@ class StructureCheck {
           report(kNotExecutionType, *child, name, {});
         }
       }
-    } else if (is_execution_type(group.name)) {
-      if (parent != nullptr && parent->name == kRsm) {
-        check_children(group);
-      } else {
-        report(kMisplacedGroup, group, group.name, parent_name);
-      }
-    } else if (group.name == kFamilies || group.name == kNodeClasses) {
-      if (parent != nullptr && is_execution_type(parent->name)) {
-        check_children(group);
-      } else {
-        report(kMisplacedGroup, group, group.name, parent_name);
-      }
-    } else if (group.name == kServices) {
-      if (parent == nullptr) {
-        report(kMisplacedGroup, group, group.name, kEmptyName);
-        return;
-      }
-      const std::string_view grandparent = name_of(parent->parent);
-      if (is_execution_type(parent->name) || grandparent == kFamilies ||
-          grandparent == kNodeClasses) {
-        check_children(group);
-      } else {
-        report(kMisplacedGroup, group, parent->name, grandparent);
-      }
+      return;
+    }
+    if ((rsm_places(parent) & rule->validIn) != 0) {
+      check_children(group);
+    } else if ((rule->validIn & (kInFamily | kInNodeClass)) != 0 && parent != nullptr) {
+      // A group that may stand in a family or node class is said to be
+      // misplaced by where its parent stands.
+      report(kMisplacedGroup, group, parent->name, name_of(parent->parent));
+    } else {
+      report(kMisplacedGroup, group, group.name, parent_name);
     }
   }
 
@@ -166,20 +175,22 @@ RSMEntry& RSMTree::place_entry(std::string_view entry_name) {
   }
   entry.group = group;
   entry.name = full.substr(std::min(start, full.size()));
+  entry.use = entry_use_of(entry);
   return entry;
 }
 
 void RSMTree::add_value(RSMEntry& entry, std::string_view value, RSMServiceTable::Update& table) {
-  if (entry.name != kServices) {
-    // Only node_class_name keeps its value, in the group.
-    apply_placement_rules(*entry.group, entry.name,
-                          entry.name == kNodeClassName ? keep(value) : std::string_view());
+  const RSMEntryUse use = entry.use;
+  if (use != RSMEntryUse::kServices) {
+    // Only a family's node class keeps its value, in the group.
+    apply_placement_rules(*entry.group, use,
+                          use == RSMEntryUse::kFamilyNodeClass ? keep(value) : std::string_view());
     return;
   }
   if (!entry.placed) {
     // The rules look only at names for "services", so they set the same
     // attributes for every value of the entry.
-    apply_placement_rules(*entry.group, entry.name, {});
+    apply_placement_rules(*entry.group, RSMEntryUse::kServices, {});
     entry.kernel = entry.group->execType;
     entry.family = entry.group->family;
     entry.nodeClass = entry.group->nodeClass;
@@ -223,28 +234,13 @@ void RSMTree::add_entry_value(std::string_view entry_name, std::string_view valu
   add_value(place_entry(entry_name), value, table);
 }
 
-RSMEntryUse rsm_entry_use(const RSMEntry& entry) {
-  if (entry.name == kServices) return RSMEntryUse::kServices;
-  if (entry.name == kNodeClassName && is_family_group(*entry.group)) {
-    return RSMEntryUse::kFamilyNodeClass;
-  }
-  return RSMEntryUse::kNone;
+bool is_family_group(const RSMGroup& group) {
+  return (rsm_places(group.parent) & kInFamilies) != 0;
 }
-
-bool is_family_group(const RSMGroup& group) { return name_of(group.parent) == kFamilies; }
 
 const RSMGroup* find_child_group(const RSMGroup& group, std::string_view name) {
   const auto found = group.children.find(name);
   return found == group.children.end() ? nullptr : found->second;
-}
-
-bool is_execution_type(std::string_view text) {
-  static constexpr std::array<std::string_view, 5> kTypes = {"local", "localunique", "remote",
-                                                             "remoteunique", "client"};
-  for (std::string_view type : kTypes) {
-    if (text == type) return true;
-  }
-  return false;
 }
 
 bool has_wildcard(std::string_view text) {

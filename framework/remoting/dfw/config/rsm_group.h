@@ -12,12 +12,21 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/remoting/dfw/config/rsm_rules.h"
 #include "framework/remoting/dfw/config/rsm_service_table.h"
 #include "framework/remoting/dfw/generated/dfwconfigreader_types.h"
 
 namespace QSK::Framework::Remoting {
 
 struct RSMGroup;
+
+// What the reader makes of an entry of its own accord, by the variable rules
+// of rsm_rules(): the values of a "services" entry fill the service table
+// wherever it stands, and a "node_class_name" directly in a family names the
+// family's node class. Any other entry has no effect of its own (where it
+// stands may set its group's execution type or node class, which a
+// "services" entry there sets anyway).
+enum class RSMEntryUse : std::uint8_t { kServices, kFamilyNodeClass, kNone };
 
 // The name of the root group that read_rsm makes.
 inline constexpr std::string_view kRsmRootGroupName = "_root_";
@@ -32,6 +41,7 @@ struct RSMEntry {
   // class when its first value arrived (every value of one entry gets the
   // same), and their place in the service table.
   bool placed = false;
+  RSMEntryUse use = RSMEntryUse::kNone;  // by its name and place
   std::string_view kernel;
   std::string_view family;
   std::string_view nodeClass;
@@ -187,20 +197,12 @@ class RSMTree {
   RSMStoredName* values_limit_ = nullptr;
 };
 
-// What the reader makes of an entry of its own accord: the values of a
-// "services" entry fill the service table, and a "node_class_name" directly
-// in a family names the family's node class. Any other entry has no effect
-// of its own (where it stands may set its group's execution type or node
-// class, which a "services" entry there sets anyway).
-enum class RSMEntryUse { kServices, kFamilyNodeClass, kNone };
-RSMEntryUse rsm_entry_use(const RSMEntry& entry);
+inline RSMEntryUse rsm_entry_use(const RSMEntry& entry) { return entry.use; }
 // True for a group directly under a "families" group.
 bool is_family_group(const RSMGroup& group);
 
 // The child named exactly `name`, or null.
 const RSMGroup* find_child_group(const RSMGroup& group, std::string_view name);
-// True for "local", "localunique", "remote", "remoteunique" and "client".
-bool is_execution_type(std::string_view text);
 // True when `text` holds "*" or "?".
 bool has_wildcard(std::string_view text);
 // The names of `group` and its ancestors below the root, outermost first,
