@@ -129,7 +129,8 @@ TEST(StringUtility, BytesThatAreNotUtf8ComeBackUnchanged) {
   for (const UChar unit : {UChar{0xD800}, UChar{0xDBFF}, UChar{0xDC7F}, UChar{0xDD00}}) {
     icu::UnicodeString lone;
     lone.append(unit).append(static_cast<UChar>('x'));
-    EXPECT_EQ(util().stringFromUString(lone, true), "\xEF\xBF\xBDx") << std::hex << static_cast<int>(unit);
+    EXPECT_EQ(util().stringFromUString(lone, true), "\xEF\xBF\xBDx")
+        << std::hex << static_cast<int>(unit);
   }
 }
 

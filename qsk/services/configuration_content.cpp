@@ -153,6 +153,8 @@ std::size_t ConfigurationContent::find(std::string_view name, std::size_t near) 
 void ConfigurationContent::addValue(std::size_t entryIndex, std::size_t start) {
   // With its NUL, the value must end within 32-bit positions.
   if (text_.size() >= UINT32_MAX) throw std::length_error("too much value text");
+  // A search, not a copy: nothing is terminated here.
+  // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
   if (std::memchr(text_.data() + start, '\0', text_.size() - start) != nullptr) {
     throw std::invalid_argument("a value holds a NUL byte");
   }
@@ -207,7 +209,7 @@ void ConfigurationContent::finishLoad() {
     const std::size_t count =
         std::min(entries_.size() + entries_.size() / 2 + 1, std::size_t{1} << 32);
     std::vector<std::uint32_t> compact(count, 0);
-    const int indexBits = std::bit_width(entries_.size());
+    const int indexBits = static_cast<int>(std::bit_width(entries_.size()));
     const std::uint64_t tagMask = tagMaskOf(indexBits);
     for (const std::uint64_t held : loadSlots_) {
       if (held == 0) continue;
