@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
-
-#include "tests/hardening/hardening_support.h"
 
 namespace QSK::Tools::DfwConfig {
 namespace {
 
-using QSK::Testing::Hardening::Json;
+using Json = nlohmann::ordered_json;
 
 std::string written(std::string_view text) {
   std::string out;
