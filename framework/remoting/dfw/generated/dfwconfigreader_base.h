@@ -1,6 +1,8 @@
-// Generated glue of the service object: service access, interface table, type
-// provider and service information. DfwConfigReader derives from
-// DfwConfigReaderBase and adds only its members and the four reads.
+// The service object's glue, written by hand in the shape the framework's
+// interface generator gives it (see README.md here): service access,
+// interface table, type provider and service information. DfwConfigReader
+// derives from DfwConfigReaderBase and adds only its members and the four
+// reads.
 #pragma once
 
 #include <cstdint>
