@@ -29,6 +29,10 @@ std::string chosen_address;
 // Serialises decisions: concurrent first callers get one decision.
 std::mutex ip_decision;
 
+// The steps below are get_ip_version_and_address's own: their trace lines
+// name it.
+constexpr const char* kOperation = "QSK::Framework::Remoting::get_ip_version_and_address";
+
 // The addresses that the host name resolves to, by kind.
 struct HostAddresses {
   bool ipv4_loop_back = false;
@@ -50,26 +54,26 @@ std::int32_t sort_host_addresses(boost::asio::io_context& io, const std::string&
       const boost::asio::ip::address ip = entry.endpoint().address();
       std::string text = ip.to_string();
       if (text.find('%') != std::string::npos) {
-        DFW_TRACE(trace_category::UT, text << " skipping because % is in address");
+        DFW_TRACE_IN(kOperation, trace_category::UT, text << " skipping because % is in address");
       } else if (ip == ipv4_loop_back) {
-        DFW_TRACE(trace_category::UT, text << " v4_loop_back found");
+        DFW_TRACE_IN(kOperation, trace_category::UT, text << " v4_loop_back found");
         found.ipv4_loop_back = true;
       } else if (ip == ipv6_loop_back) {
-        DFW_TRACE(trace_category::UT, text << " v6_loop_back found");
+        DFW_TRACE_IN(kOperation, trace_category::UT, text << " v6_loop_back found");
         found.ipv6_loop_back = true;
       } else if (ip.is_v4()) {
-        DFW_TRACE(trace_category::UT, text << " v4 live found");
+        DFW_TRACE_IN(kOperation, trace_category::UT, text << " v4 live found");
         found.ipv4_live.push_back(std::move(text));
       } else {
-        DFW_TRACE(trace_category::UT, text << " v6 live found");
+        DFW_TRACE_IN(kOperation, trace_category::UT, text << " v6 live found");
         found.ipv6_live.push_back(std::move(text));
       }
     }
   } catch (const boost::system::system_error& error) {
-    DFW_TRACE(trace_category::UT, "Failed to get IP address:" << error.what());
+    DFW_TRACE_IN(kOperation, trace_category::UT, "Failed to get IP address:" << error.what());
     return kIpSystemError;
   } catch (...) {
-    DFW_TRACE(trace_category::UT, "Failed to get IP address: Unknown exception.");
+    DFW_TRACE_IN(kOperation, trace_category::UT, "Failed to get IP address: Unknown exception.");
     return kIpUnknownException;
   }
   return 0;
@@ -90,31 +94,31 @@ struct VersionChoice {
 std::int32_t choose_version(const HostAddresses& found, VersionChoice& choice) {
   if (!found.ipv4_live.empty()) {
     if (found.ipv6_live.empty()) {
-      DFW_TRACE(trace_category::UT, "Using IPv4 for communication.");
+      DFW_TRACE_IN(kOperation, trace_category::UT, "Using IPv4 for communication.");
     } else {
-      DFW_TRACE(trace_category::UT,
-                "This computer supports both IPv4 and IPv6. Picking IPv4 for communication.");
+      DFW_TRACE_IN(kOperation, trace_category::UT,
+                   "This computer supports both IPv4 and IPv6. Picking IPv4 for communication.");
     }
     choice.version = kIpVersion4;
     choice.live = &found.ipv4_live;
     choice.loop_back_text = kIpv4LoopBackText;
     choice.family = "IPv4";
   } else if (!found.ipv6_live.empty()) {
-    DFW_TRACE(trace_category::UT, "Using IPv6 for communication.");
+    DFW_TRACE_IN(kOperation, trace_category::UT, "Using IPv6 for communication.");
     choice.version = kIpVersion6;
     choice.live = &found.ipv6_live;
     choice.loop_back_text = kIpv6LoopBackText;
     choice.family = "IPv6";
   } else if (found.ipv4_loop_back) {
-    DFW_TRACE(trace_category::UT, "Using IPv4 loop-back only for communication.");
+    DFW_TRACE_IN(kOperation, trace_category::UT, "Using IPv4 loop-back only for communication.");
     choice.version = kIpVersion4;
     choice.address = kIpv4LoopBackText;
   } else if (found.ipv6_loop_back) {
-    DFW_TRACE(trace_category::UT, "Using IPv6 loop-back only for communication.");
+    DFW_TRACE_IN(kOperation, trace_category::UT, "Using IPv6 loop-back only for communication.");
     choice.version = kIpVersion6;
     choice.address = kIpv6LoopBackText;
   } else {
-    DFW_TRACE(trace_category::UT, "Error! IP version could not be figured out.");
+    DFW_TRACE_IN(kOperation, trace_category::UT, "Error! IP version could not be figured out.");
     return kIpNoUsableAddress;
   }
   return 0;
@@ -126,36 +130,39 @@ std::int32_t choose_version(const HostAddresses& found, VersionChoice& choice) {
 std::int32_t choose_address(VersionChoice& choice) {
   if (choice.live == nullptr) return 0;
   if (get_remoting_mode() == kSingleNode) {
-    DFW_TRACE(trace_category::UT,
-              "Application set to single_node mode. Returning loop-back address "
-                  << choice.loop_back_text);
+    DFW_TRACE_IN(kOperation, trace_category::UT,
+                 "Application set to single_node mode. Returning loop-back address "
+                     << choice.loop_back_text);
     choice.address = choice.loop_back_text;
     return 0;
   }
-  DFW_TRACE(trace_category::UT, "Application set to multi_nodes mode. Calculating live IP address");
+  DFW_TRACE_IN(kOperation, trace_category::UT,
+               "Application set to multi_nodes mode. Calculating live IP address");
   const std::vector<std::string>& live = *choice.live;
   if (live.size() == 1) {
     choice.address = live.front();
     return 0;
   }
-  DFW_TRACE(trace_category::UT, "Multiple "
-                                    << choice.family
-                                    << " addresses found. Checking them against PREFERRED_ADDR");
+  DFW_TRACE_IN(
+      kOperation, trace_category::UT,
+      "Multiple " << choice.family << " addresses found. Checking them against PREFERRED_ADDR");
   const std::string preferred =
       QSK::Platform::environmentVariable("PREFERRED_ADDR").value_or(std::string());
   if (preferred.empty()) {
-    DFW_TRACE(trace_category::UT, "Error! PREFERRED_ADDR not set. Application cannot proceed");
+    DFW_TRACE_IN(kOperation, trace_category::UT,
+                 "Error! PREFERRED_ADDR not set. Application cannot proceed");
     return kIpPreferredAddrUnset;
   }
   const auto match = std::find(live.begin(), live.end(), preferred);
   if (match == live.end()) {
-    DFW_TRACE(trace_category::UT,
-              "Error! PREFERRED_ADDR did not match any IP addresses assigned to this "
-              "computer. Application cannot proceed.");
+    DFW_TRACE_IN(kOperation, trace_category::UT,
+                 "Error! PREFERRED_ADDR did not match any IP addresses assigned to this "
+                 "computer. Application cannot proceed.");
     return kIpPreferredAddrUnmatched;
   }
   choice.address = *match;
-  DFW_TRACE(trace_category::UT, choice.address << " successfully matched to PREFERRED_ADDR");
+  DFW_TRACE_IN(kOperation, trace_category::UT,
+               choice.address << " successfully matched to PREFERRED_ADDR");
   return 0;
 }
 

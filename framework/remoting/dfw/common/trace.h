@@ -95,8 +95,9 @@ std::string get_base_file_name(const char* path);
 // with the elements that the format mask selects, in one write to standard
 // output (no flush: the line shares stdout's buffering with the dumps, so
 // their order is kept); with "Yl" also appended to DBG_<pid, 5 digits> in the
-// working directory. `function` is the compiler's pretty function name; the
-// line shows it qualified, without return type and parameters. Never fails
+// working directory. `function` is the compiler's pretty function name (or
+// a qualified name); the line shows it qualified, without return type and
+// parameters. Never fails
 // towards the caller: a line that cannot be written or copied is lost.
 void emit_trace_line(std::uint64_t categories, const char* file, int line, const char* function,
                      const std::string& message);
@@ -113,16 +114,24 @@ int trace_sprintf(char* buffer, std::size_t size, const char* format, ...)
 
 // Emits a trace line of `categories` whose message is `stream_expr` streamed
 // into a std::ostringstream (for example: DFW_TRACE(trace_category::cr,
-// "rstat[" << text << "]")). When the categories are off this costs one mask
-// load and a bit test: nothing is composed and `stream_expr` is not evaluated.
+// "rstat[" << text << "]")); the line's location names the enclosing
+// function. When the categories are off this costs one mask load and a bit
+// test: nothing is composed and `stream_expr` is not evaluated.
+#define DFW_TRACE(categories, stream_expr) \
+  DFW_TRACE_IN(__PRETTY_FUNCTION__, categories, stream_expr)
+
+// DFW_TRACE in a step factored out of an operation: the line's location
+// names `operation` (its qualified name, "QSK::Framework::Remoting::f", or a
+// pretty function name), since trace readers look for the operation's lines
+// and the helper steps are no part of the output.
 // NOLINTBEGIN(bugprone-macro-parentheses): `stream_expr` is a chain of "<<"
-#define DFW_TRACE(categories, stream_expr)                                                       \
-  do {                                                                                           \
-    if (::QSK::Framework::Remoting::trace_enabled(categories)) [[unlikely]] {                    \
-      std::ostringstream dfw_trace_stream_;                                                      \
-      dfw_trace_stream_ << stream_expr;                                                          \
-      ::QSK::Framework::Remoting::emit_trace_line(categories, __FILE__, __LINE__,                \
-                                                  __PRETTY_FUNCTION__, dfw_trace_stream_.str()); \
-    }                                                                                            \
+#define DFW_TRACE_IN(operation, categories, stream_expr)                                     \
+  do {                                                                                       \
+    if (::QSK::Framework::Remoting::trace_enabled(categories)) [[unlikely]] {                \
+      std::ostringstream dfw_trace_stream_;                                                  \
+      dfw_trace_stream_ << stream_expr;                                                      \
+      ::QSK::Framework::Remoting::emit_trace_line(categories, __FILE__, __LINE__, operation, \
+                                                  dfw_trace_stream_.str());                  \
+    }                                                                                        \
   } while (0)
 // NOLINTEND(bugprone-macro-parentheses)

@@ -2,6 +2,7 @@
 // configuration manager load it and list its entries; and the release step.
 #include <cstdint>
 #include <exception>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -253,15 +254,15 @@ QSKResult_22_9 DfwConfigReader::ConfigurationLoad::optional_file_outcome() const
   return result_.status() == kNoFileSpecified ? QSKResult_22_9() : result_;
 }
 
-QSKResult_22_9 DfwConfigReader::ConfigurationLoad::optional_file_outcome(
-    std::uint64_t category, std::string_view kind) const {
+std::string DfwConfigReader::ConfigurationLoad::failure_trace(std::string_view kind) const {
+  std::string text;
   if (result_.status() == kNoFileSpecified) {
-    DFW_TRACE(category, "No " << kind << " file specified");
+    text.append("No ").append(kind).append(" file specified");
   } else {
-    DFW_TRACE(category,
-              "Error in " << utf8(file_name_) << ", rstat[" << result_.toString(0, 1) << "]");
+    text.append("Error in ").append(utf8(file_name_)).append(", rstat[");
+    text.append(result_.toString(0, 1)).append("]");
   }
-  return optional_file_outcome();
+  return text;
 }
 
 void DfwConfigReader::release_configuration() {

@@ -86,10 +86,10 @@ class DfwConfigReader : public generated::DfwConfigReaderBase {
     // its result, success with no records when no file is specified (113),
     // the road's failure otherwise.
     QSKResult_22_9 optional_file_outcome() const;
-    // optional_file_outcome after the trace line under `category`: "No
+    // The message a reader of an optional `kind` file traces then: "No
     // <kind> file specified", or "Error in <file>, rstat[<result>]" with the
     // file-name argument as the road left it.
-    QSKResult_22_9 optional_file_outcome(std::uint64_t category, std::string_view kind) const;
+    std::string failure_trace(std::string_view kind) const;
 
    private:
     DfwConfigReader& reader_;

@@ -21,6 +21,9 @@ constexpr const char* kSystemNodeClass = "__system_nc__";
 constexpr const char* kMaxProcessesAttribute = "max_processes";
 constexpr const char* kDescriptionAttribute = "description";
 
+// collect_node_classes is a step of read_ncc: its trace lines name it.
+constexpr const char* kReadNcc = "QSK::Framework::Remoting::DfwConfigReader::read_ncc";
+
 // With both on, the output carries placeholders instead of host values, so
 // that it reads the same on every machine.
 constexpr std::uint64_t kHostIndependent = trace_category::nr | trace_category::qa;
@@ -172,7 +175,10 @@ QSKResult_22_9 DfwConfigReader::read_ncc(icu::UnicodeString& fileName,
   append_builtin_node_classes(fresh, records);
 
   ConfigurationLoad load(*this, fileName, "node_classes", "RemotingNCConfigFile");
-  if (!load.result().ok()) return load.optional_file_outcome(trace_category::nr, "NCC");
+  if (!load.result().ok()) {
+    DFW_TRACE(trace_category::nr, load.failure_trace("NCC"));
+    return load.optional_file_outcome();
+  }
 
   NodeClassTable node_classes(fresh.maxProcesses);
   collect_node_classes(load.configuration(), load.names(), fresh, node_classes);
@@ -196,7 +202,8 @@ void DfwConfigReader::collect_node_classes(QSKIConfigurationInterface& configura
     const std::string entry_text = strings.stringFromUString(entry, true);
     const QSKSequence<std::string> components = strings.split(entry_text, ".", -1, false);
     if (components.length() < 2) {
-      DFW_TRACE(trace_category::nr, "entry[" << entry_text << "] names no node class, skipped");
+      DFW_TRACE_IN(kReadNcc, trace_category::nr,
+                   "entry[" << entry_text << "] names no node class, skipped");
       checks.no_node_class(entry_text);
       continue;
     }

@@ -28,6 +28,10 @@ using QSK::Util::RegExp::QSKIRegExpInterface;
 
 constexpr std::int32_t kRejectionLogLevel = 3;
 
+// build_rsm_tree and check_rsm_structure are steps of read_rsm: their trace
+// lines name it.
+constexpr const char* kReadRsm = "QSK::Framework::Remoting::DfwConfigReader::read_rsm";
+
 const QSK::StringUtility::BaseStringUtility& strings() {
   return QSK::StringUtility::baseStringUtilityInstance_22_9();
 }
@@ -71,7 +75,10 @@ QSKSmartPointer<QSKIRegExpFactoryInterface> regexp_factory(QSKIServiceAccess& ac
 QSKResult_22_9 DfwConfigReader::read_rsm(icu::UnicodeString& fileName,
                                          QSKSequence<RSMService>& records) {
   ConfigurationLoad load(*this, fileName, "RSM", "RemotingSMConfigFile");
-  if (!load.result().ok()) return load.optional_file_outcome(trace_category::rr, "RSM");
+  if (!load.result().ok()) {
+    DFW_TRACE(trace_category::rr, load.failure_trace("RSM"));
+    return load.optional_file_outcome();
+  }
   const std::string file_text = utf8(fileName);
 
   build_rsm_tree(load.configuration(), load.names());
@@ -109,7 +116,7 @@ void DfwConfigReader::build_rsm_tree(QSKIConfigurationInterface& configuration,
     if (!is_list) {
       configuration.getString(entry, false, raw);
       const std::string_view text = stripped(raw);
-      DFW_TRACE(trace_category::rr, name << "=" << text);
+      DFW_TRACE_IN(kReadRsm, trace_category::rr, name << "=" << text);
       RSMEntry& placed = rsm_tree->place_entry(name);
       rsm_tree->add_value(placed, text, table);
       checks.value(placed, 0, text);
@@ -121,7 +128,7 @@ void DfwConfigReader::build_rsm_tree(QSKIConfigurationInterface& configuration,
     RSMEntry& placed = rsm_tree->place_entry(name);
     for (std::size_t index = 0; index < raw_values.length(); ++index) {
       const std::string_view text = stripped(raw_values[index]);
-      DFW_TRACE(trace_category::rr, name << "[" << index << "]=" << text);
+      DFW_TRACE_IN(kReadRsm, trace_category::rr, name << "[" << index << "]=" << text);
       rsm_tree->add_value(placed, text, table);
       checks.value(placed, index, text);
     }
@@ -165,7 +172,7 @@ QSKResult_22_9 DfwConfigReader::check_rsm_structure(const std::string& file_text
     findings.failed(missing, file_text);
     return missing;
   }
-  DFW_TRACE(trace_category::rr, "RSMGroup full name[" << rsm->full_name << "]");
+  DFW_TRACE_IN(kReadRsm, trace_category::rr, "RSMGroup full name[" << rsm->full_name << "]");
 
   std::int32_t error_count = 0;
   // The errors themselves are shown only in the summary and the findings;
