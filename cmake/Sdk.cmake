@@ -15,9 +15,15 @@ function(qsk_install_library target)
   set_target_properties(${target} PROPERTIES EXPORT_NAME ${arg_EXPORT_NAME})
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "SHARED_LIBRARY")
+    # A library finds the libraries beside it. Loaded through a program's
+    # $ORIGIN/../lib, its $ORIGIN names the same directory in the same words,
+    # which the loader has searched already: the libraries it needs from the
+    # system then cost one failed look-up there instead of a second round of
+    # probes for hardware-specific subdirectories (about 20 system calls).
     set_target_properties(${target} PROPERTIES
       VERSION ${PROJECT_VERSION}
-      SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+      SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}
+      INSTALL_RPATH "$ORIGIN")
   endif()
   install(TARGETS ${target} EXPORT QSKTargets
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Runtime
