@@ -3,7 +3,8 @@
 //
 // Files: N service names, either in one list (one group holding every
 // variable) or spread over lists of 100 values across execution types,
-// families and node classes.
+// families and node classes; and one list of N empty names, each of which
+// the findings warn about, for what a finding costs.
 #include <benchmark/benchmark.h>
 #include <unicode/unistr.h>
 
@@ -18,6 +19,7 @@
 #include <string>
 #include <utility>
 
+#include "framework/remoting/dfw/generated/dfwconfigfindings_interface.h"
 #include "framework/remoting/dfw/generated/dfwconfigreader_interface.h"
 #include "qsk/component_host.h"
 #include "qsk/services/standard_services.h"
@@ -30,6 +32,7 @@ using QSK::Framework::Remoting::RSMService;
 
 constexpr int kSpread = 0;
 constexpr int kOneList = 1;
+constexpr int kEmptyNames = 2;
 constexpr std::int64_t kValuesPerList = 100;
 constexpr const char* kExecutionTypes[] = {"local", "localunique", "remote", "remoteunique",
                                            "client"};
@@ -37,7 +40,11 @@ constexpr const char* kExecutionTypes[] = {"local", "localunique", "remote", "re
 std::string rsmText(std::int64_t values, int shape) {
   std::ostringstream out;
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n<RSM>\n";
-  if (shape == kOneList) {
+  if (shape == kEmptyNames) {
+    out << "<remote>\n";
+    for (std::int64_t i = 0; i < values; ++i) out << "<services></services>\n";
+    out << "</remote>\n";
+  } else if (shape == kOneList) {
     out << "<remote>\n";
     for (std::int64_t i = 0; i < values; ++i) out << "<services>svc" << i << "</services>\n";
     out << "</remote>\n";
@@ -93,8 +100,10 @@ class Component {
     QSKIService service =
         host_.getService(QSK::Framework::Remoting::kDfwConfigReaderServiceName, "", granted);
     reader_ = narrow<QSKIDfwConfigReaderInterface>(service);
+    findings_ = narrow<QSK::Framework::Remoting::QSKIDfwConfigFindingsInterface>(service);
   }
   QSKIDfwConfigReaderInterface& reader() { return *reader_.get(); }
+  QSK::Framework::Remoting::QSKIDfwConfigFindingsInterface& findings() { return *findings_.get(); }
 
   static Component& instance() {
     static Component* component = new Component;  // lives to the end of the process
@@ -104,6 +113,7 @@ class Component {
  private:
   QSK::Kernel::ComponentHost host_;
   QSKSmartPointer<QSKIDfwConfigReaderInterface> reader_;
+  QSKSmartPointer<QSK::Framework::Remoting::QSKIDfwConfigFindingsInterface> findings_;
 };
 
 void ReadRsm(benchmark::State& state) {
@@ -119,6 +129,28 @@ void ReadRsm(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(records);
   }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Every value of the one list draws a warning, found at its leaf.
+void ReadRsmEveryValueWarned(benchmark::State& state) {
+  const std::string& path = rsmFile(state.range(0), kEmptyNames);
+  Component& component = Component::instance();
+  QSKSequence<QSK::Framework::Remoting::ConfigFinding> findings;
+  component.findings().collect_findings(&findings);
+  for (auto _ : state) {
+    findings.setLength(0);
+    icu::UnicodeString name = icu::UnicodeString::fromUTF8(path);
+    QSKSequence<RSMService> records;
+    component.reader().read_rsm(name, records);
+    if (findings.length() != static_cast<std::size_t>(state.range(0)) ||
+        findings[findings.length() - 1].line == 0) {
+      state.SkipWithError("not every value was warned about at its line");
+      break;
+    }
+    benchmark::DoNotOptimize(records);
+  }
+  component.findings().collect_findings(nullptr);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -146,6 +178,14 @@ void Sizes(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(ReadRsm)->Apply(Sizes);
+BENCHMARK(ReadRsmEveryValueWarned)
+    ->ArgName("values")
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Arg(80000)
+    ->Arg(640000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(PugixmlOnly)->Apply(Sizes);
 
 }  // namespace

@@ -66,6 +66,22 @@ void check_positions(QSKIConfigurationSourceInterface& source, const icu::Unicod
   QSK_FUZZ_CHECK(!leaves.empty() && holding == value_count, name << ": " << holding
                                                                  << " leaves with a value for "
                                                                  << value_count << " values");
+  // One value at a time: the n-th leaf with a value, and the first leaf for
+  // the whole entry and beyond the values.
+  std::size_t value = 0;
+  for (const QSKConfigLeafPosition& at : leaves) {
+    if (!at.holdsValue) continue;
+    QSKConfigLeafPosition one;
+    QSK_FUZZ_CHECK(
+        source.getLeafPosition(entry, static_cast<std::int64_t>(value), one).ok() && one == at,
+        name << ": value " << value << " at " << one.line << ":" << one.column);
+    ++value;
+  }
+  for (const std::int64_t beyond : {std::int64_t{-1}, static_cast<std::int64_t>(value_count)}) {
+    QSKConfigLeafPosition one;
+    QSK_FUZZ_CHECK(source.getLeafPosition(entry, beyond, one).ok() && one == leaves[0],
+                   name << ": value " << beyond << " is not at the first leaf");
+  }
 }
 
 void check_lookups(QSKIConfigurationInterface& configuration, const icu::UnicodeString& entry) {
@@ -116,6 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const icu::UnicodeString name(kConfigurationName);
   QSKSmartPointer<QSKIConfigurationInterface> configuration;
   QSK_FUZZ_CHECK(session.manager->getConfiguration(name, configuration).ok(), "no configuration");
+  QSKSmartPointer<QSKIConfigurationSourceInterface> source;
+  source.assignInterface(configuration.getRaw(), true);
+  source->keepPositions(true);
   std::uint64_t generation = 0;
   const QSKResult_22_9 loaded =
       configuration->loadFromFile(icu::UnicodeString::fromUTF8(session.file.path()), name, 0,
@@ -134,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QSK_FUZZ_CHECK(seen.insert(utf8(entry)).second, utf8(entry) << " listed twice");
     check_lookups(*configuration, entry);
   }
+  source.release();
   configuration.release();
   session.manager->dropConfiguration(name);
   return 0;

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <charconv>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -143,7 +145,9 @@ class Configuration final
                                             document.size() / 4 + 1));
     }
     XmlError error;
-    if (!parseXmlConfiguration(document, *loaded, error)) {
+    std::unique_ptr<LeafIndex> positions;
+    if (keepPositions_) positions = std::make_unique<LeafIndex>();
+    if (!parseXmlConfiguration(document, *loaded, error, positions.get())) {
       return failure(
           configurationTable(), kSyntaxError,
           {file, std::to_string(error.line), std::to_string(error.column), error.problem});
@@ -151,7 +155,7 @@ class Configuration final
     publish(std::move(loaded));
     std::lock_guard lock(sourceMutex_);
     sourceFile_ = file;
-    sourceLimit_ = limit;
+    leaves_ = std::move(positions);
     return QSKResult_22_9();
   }
 
@@ -179,32 +183,46 @@ class Configuration final
     return QSKResult_22_9();
   }
 
+  void keepPositions(bool keep) override { keepPositions_ = keep; }
+
   QSKResult_22_9 getLeafPositions(const icu::UnicodeString& name,
                                   QSKSequence<QSKConfigLeafPosition>& positions) override {
     std::lock_guard lock(sourceMutex_);
-    if (sourceFile_.empty()) {
-      return failure(configurationTable(), kNoPositions, {"", "nothing is loaded"});
-    }
-    if (leaves_ == nullptr) {
-      auto index = std::make_unique<LeafIndex>();
-      std::string reason;
-      if (!index->build(sourceFile_, sourceLimit_, reason)) {
-        return failure(configurationTable(), kNoPositions, {sourceFile_, reason});
-      }
-      leaves_ = std::move(index);
-    }
-    if (leaves_->entryCount() != content_->entryCount()) {
-      return failure(configurationTable(), kNoPositions,
-                     {sourceFile_, "the file has changed since it was loaded"});
-    }
-    const std::string& key = keyOf(name);
-    const std::span<const XmlLeaf> leaves = leaves_->leavesOf(key);
-    if (leaves.empty()) return failure(configurationTable(), kNoEntry, {excerpt(key), name_});
+    std::size_t entry = 0;
+    if (QSKResult_22_9 failed = keptEntry(name, entry); !failed.ok()) return failed;
+    const std::span<const LeafPlace> leaves = leaves_->leavesOf(entry);
+    const std::size_t values = leaves_->valueLeafCount(entry);
     positions.reserve(positions.length() + leaves.size());
-    for (const XmlLeaf& leaf : leaves) {
-      positions.append({static_cast<std::int64_t>(leaf.position.line),
-                        static_cast<std::int64_t>(leaf.position.column), leaf.holdsValue});
+    // The leaves with a value and those without, each in document order,
+    // merged.
+    std::size_t v = 0;
+    std::size_t other = values;
+    while (v < values || other < leaves.size()) {
+      const bool takeValue =
+          other == leaves.size() || (v < values && before(leaves[v], leaves[other]));
+      const LeafPlace& leaf = leaves[takeValue ? v++ : other++];
+      positions.append({leaf.line, leaf.column, takeValue});
     }
+    return QSKResult_22_9();
+  }
+
+  QSKResult_22_9 getLeafPosition(const icu::UnicodeString& name, std::int64_t value,
+                                 QSKConfigLeafPosition& position) override {
+    std::lock_guard lock(sourceMutex_);
+    std::size_t entry = 0;
+    if (QSKResult_22_9 failed = keptEntry(name, entry); !failed.ok()) return failed;
+    const std::span<const LeafPlace> leaves = leaves_->leavesOf(entry);
+    const std::size_t values = leaves_->valueLeafCount(entry);
+    if (value >= 0 && static_cast<std::uint64_t>(value) < values) {
+      const LeafPlace& leaf = leaves[static_cast<std::size_t>(value)];
+      position = {leaf.line, leaf.column, true};
+      return QSKResult_22_9();
+    }
+    // The first leaf is the first with a value or the first without one.
+    const bool firstHoldsValue =
+        values > 0 && (values == leaves.size() || before(leaves[0], leaves[values]));
+    const LeafPlace& first = leaves[firstHoldsValue ? 0 : values];
+    position = {first.line, first.column, firstHoldsValue};
     return QSKResult_22_9();
   }
 
@@ -245,6 +263,28 @@ class Configuration final
     registered_->content = std::move(content);
   }
 
+  static bool before(const LeafPlace& a, const LeafPlace& b) {
+    return a.line < b.line || (a.line == b.line && a.column < b.column);
+  }
+
+  // The index of entry `name` of the last load, when that load kept its
+  // positions. Under sourceMutex_.
+  QSKResult_22_9 keptEntry(const icu::UnicodeString& name, std::size_t& entry) {
+    if (sourceFile_.empty()) {
+      return failure(configurationTable(), kNoPositions, {"", "nothing is loaded"});
+    }
+    if (leaves_ == nullptr) {
+      return failure(configurationTable(), kNoPositions,
+                     {sourceFile_, "the load did not keep them"});
+    }
+    const std::string& key = keyOf(name);
+    entry = content_->find(key);
+    if (entry == ConfigurationContent::kNone) {
+      return failure(configurationTable(), kNoEntry, {excerpt(key), name_});
+    }
+    return QSKResult_22_9();
+  }
+
   void forgetSource() {
     std::lock_guard lock(sourceMutex_);
     sourceFile_.clear();
@@ -257,11 +297,11 @@ class Configuration final
   std::shared_ptr<const ConfigurationContent> content_ = emptyContent();
   // A hint only: any value that a lookup finds is as good as another.
   std::atomic<std::size_t> lastFound_{ConfigurationContent::kNone};
-  // The file of the last successful load and its size limit; its leaves are
-  // found at the first question about them.
+  bool keepPositions_ = false;
+  // The file of the last successful load and, when it kept them, the
+  // positions of its leaves.
   std::mutex sourceMutex_;
   std::string sourceFile_;
-  std::uint64_t sourceLimit_ = 0;
   std::unique_ptr<LeafIndex> leaves_;
 };
 

@@ -250,26 +250,41 @@ TEST_F(ConfigurationObjectTest, OnlyRegularFilesAreRead) {
 
 class LeafPositionTest : public ConfigurationObjectTest {
  protected:
+  static QSKIConfigurationSourceInterface& source(
+      const QSKSmartPointer<QSKIConfigurationInterface>& config) {
+    return *narrow<QSKIConfigurationSourceInterface>(config);
+  }
+  QSKResult_22_9 keptLoad(const QSKSmartPointer<QSKIConfigurationInterface>& config,
+                          const std::string& path) {
+    source(config).keepPositions(true);
+    return load(*config, path);
+  }
+  static std::string text(const QSKConfigLeafPosition& at) {
+    return std::to_string(at.line) + ":" + std::to_string(at.column) + (at.holdsValue ? "" : "!");
+  }
   // The positions of `name` as "line:column" texts, an empty leaf marked "!".
   static std::vector<std::string> positions(
       const QSKSmartPointer<QSKIConfigurationInterface>& config, const std::string& name,
       std::int32_t& status) {
     QSKSequence<QSKConfigLeafPosition> found;
-    status =
-        narrow<QSKIConfigurationSourceInterface>(config)->getLeafPositions(u(name), found).status();
+    status = source(config).getLeafPositions(u(name), found).status();
     std::vector<std::string> texts;
-    for (const QSKConfigLeafPosition& at : found) {
-      texts.push_back(std::to_string(at.line) + ":" + std::to_string(at.column) +
-                      (at.holdsValue ? "" : "!"));
-    }
+    for (const QSKConfigLeafPosition& at : found) texts.push_back(text(at));
     return texts;
+  }
+  // The position of value `value` of `name`, or the status of the failure.
+  static std::string position(const QSKSmartPointer<QSKIConfigurationInterface>& config,
+                              const std::string& name, std::int64_t value) {
+    QSKConfigLeafPosition at;
+    const QSKResult_22_9 found = source(config).getLeafPosition(u(name), value, at);
+    return found.ok() ? text(at) : "status " + std::to_string(found.status());
   }
 };
 
 TEST_F(LeafPositionTest, EachLeafIsFoundAtItsStartTag) {
   // A byte-order mark, CR LF and lone CR line ends, characters of several
-  // bytes before a tag, leaves sharing a line, named components and an empty
-  // list leaf.
+  // bytes before a tag, leaves sharing a line, named components and empty
+  // list leaves, one of them before the values of its entry.
   const std::string xml =
       "\xEF\xBB\xBF<c>\r\n"
       "  <a>1</a><b>2</b>\r"
@@ -277,26 +292,46 @@ TEST_F(LeafPositionTest, EachLeafIsFoundAtItsStartTag) {
       "  <!-- \xC3\xA4\xE2\x82\xAC --><l>p</l>\n"
       "  <l>q</l><e list=\"true\"/>\n"
       "  <deep><er><leaf type=\"int\">\n4\n</leaf></er></deep>\n"
+      "<m list=\"true\"/><m>r</m><m list=\"true\"/><m>s</m>\n"
       "</c>\n";
   auto config = configuration("T");
-  ASSERT_TRUE(load(*config, dir_.write("where.xml", xml)).ok());
+  ASSERT_TRUE(keptLoad(config, dir_.write("where.xml", xml)).ok());
   static const struct {
     const char* name;
     std::vector<std::string> positions;
     std::int32_t status;
   } cases[] = {
-      {"a", {"2:3"}, 0},         {"b", {"2:11"}, 0},  {"x.y.v", {"3:16"}, 0},
-      {"l", {"4:14", "5:3"}, 0}, {"e", {"5:11!"}, 0}, {"deep.er.leaf", {"6:13"}, 0},
-      {"missing", {}, kNoEntry}, {"g", {}, kNoEntry},
+      {"a", {"2:3"}, 0},
+      {"b", {"2:11"}, 0},
+      {"x.y.v", {"3:16"}, 0},
+      {"l", {"4:14", "5:3"}, 0},
+      {"e", {"5:11!"}, 0},
+      {"deep.er.leaf", {"6:13"}, 0},
+      {"m", {"9:1!", "9:17", "9:25!", "9:41"}, 0},
+      {"missing", {}, kNoEntry},
+      {"g", {}, kNoEntry},
   };
   for (const auto& c : cases) {
     std::int32_t status = -1;
     EXPECT_EQ(positions(config, c.name, status), c.positions) << c.name;
     EXPECT_EQ(status, c.status) << c.name;
+    // Value by value: the n-th leaf with a value; the whole entry and a
+    // value beyond the last at the first leaf.
+    std::vector<std::string> values;
+    for (const std::string& at : c.positions) {
+      if (!at.ends_with('!')) values.push_back(at);
+    }
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      EXPECT_EQ(position(config, c.name, static_cast<std::int64_t>(i)), values[i]) << c.name;
+    }
+    const std::string first =
+        c.positions.empty() ? "status " + std::to_string(c.status) : c.positions.front();
+    EXPECT_EQ(position(config, c.name, -1), first) << c.name;
+    EXPECT_EQ(position(config, c.name, static_cast<std::int64_t>(values.size())), first) << c.name;
   }
 }
 
-TEST_F(LeafPositionTest, PositionsFollowTheLoads) {
+TEST_F(LeafPositionTest, PositionsAreThoseOfTheBytesLoaded) {
   auto config = configuration("T");
   std::int32_t status = 0;
   EXPECT_TRUE(positions(config, "a", status).empty());
@@ -304,20 +339,21 @@ TEST_F(LeafPositionTest, PositionsFollowTheLoads) {
 
   const std::string first = dir_.write("first.xml", "<c>\n<a>1</a>\n</c>\n");
   ASSERT_TRUE(load(*config, first).ok());
+  EXPECT_TRUE(positions(config, "a", status).empty());
+  EXPECT_EQ(status, kNoPositions) << "a load that was not asked to keep them";
+
+  ASSERT_TRUE(keptLoad(config, first).ok());
+  EXPECT_EQ(positions(config, "a", status), std::vector<std::string>{"2:1"});
+  // The file replaced by one of the same entries in another layout, as an
+  // editor saves it: the positions stay those of what was loaded.
+  dir_.write("first.xml", "<c>\n\n\n   <a>1</a></c>");
   EXPECT_EQ(positions(config, "a", status), std::vector<std::string>{"2:1"});
 
-  // Another load answers for its own file, found afresh.
-  ASSERT_TRUE(load(*config, dir_.write("second.xml", "<c><b/>\n\n   <a>1</a></c>")).ok());
+  // Another load answers for its own file.
+  ASSERT_TRUE(keptLoad(config, dir_.write("second.xml", "<c><b/>\n\n   <a>1</a></c>")).ok());
   EXPECT_EQ(positions(config, "a", status), std::vector<std::string>{"3:4"});
-
-  // The positions of a load are found at the first question: a file that no
-  // longer gives the loaded entries gives none, and a failed load leaves
-  // nothing to ask about.
-  ASSERT_TRUE(load(*config, first).ok());
-  dir_.write("first.xml", "<c><a>1</a><z/></c>");
-  EXPECT_TRUE(positions(config, "a", status).empty());
-  EXPECT_EQ(status, kNoPositions);
-  EXPECT_FALSE(load(*config, dir_.write("bad.xml", "<c><a>")).ok());
+  // A failed load leaves nothing to ask about.
+  EXPECT_FALSE(keptLoad(config, dir_.write("bad.xml", "<c><a>")).ok());
   EXPECT_TRUE(positions(config, "a", status).empty());
   EXPECT_EQ(status, kNoPositions);
 }

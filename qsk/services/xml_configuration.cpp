@@ -138,17 +138,32 @@ struct Attributes {
 class Loader {
  public:
   Loader(std::string& document, ConfigurationContent& content, XmlError& error,
-         std::vector<XmlLeaf>* leaves)
+         LeafIndex* positions)
       : document_(document),
         map_(document),
         content_(content),
         error_(error),
-        leaves_(leaves),
-        firstLeaf_(leaves == nullptr ? 0 : leaves->size()) {
+        positions_(positions) {
     stack_.reserve(kMaxXmlDepth);
   }
 
   bool run() {
+    if (!parseAndWalk()) return false;
+    // The element tree is gone by now, which leaves its memory to the
+    // positions.
+    if (positions_ != nullptr) positions_->finish(map_, document_, content_.entryCount());
+    return true;
+  }
+
+ private:
+  struct Frame {
+    pugi::xml_node element;
+    pugi::xml_node next;     // the next child to visit
+    std::size_t pathLength;  // of path_ before the element's component
+    std::size_t components;  // of path_ before the element's component
+  };
+
+  bool parseAndWalk() {
     if (const std::size_t at = map_.forbiddenCharacter(); at != kNpos) {
       return fail(at, map_.forbiddenProblem());
     }
@@ -170,18 +185,8 @@ class Loader {
       return fail(at, describe(parsed.status));
     }
     pugi::xml_node root;
-    if (!checkTopLevel(tree, root) || !walk(root)) return false;
-    if (leaves_ != nullptr) locateLeaves();
-    return true;
+    return checkTopLevel(tree, root) && walk(root);
   }
-
- private:
-  struct Frame {
-    pugi::xml_node element;
-    pugi::xml_node next;     // the next child to visit
-    std::size_t pathLength;  // of path_ before the element's component
-    std::size_t components;  // of path_ before the element's component
-  };
 
   bool fail(std::size_t offset, std::string problem) {
     map_.locate(document_, offset, error_.line, error_.column);
@@ -502,10 +507,7 @@ class Loader {
                                      typeName(static_cast<std::int32_t>(entry.type)) + " before");
     }
     entry.listFlag = entry.listFlag || listFlag;
-    if (leaves_ != nullptr) {
-      leaves_->push_back(XmlLeaf{index, {}, contributes});
-      leafOffsets_.push_back(startOf(leaf));
-    }
+    if (positions_ != nullptr) positions_->addLeaf(index, startOf(leaf), contributes);
     if (contributes) {
       content_.addValue(index, start);
     } else {
@@ -516,32 +518,21 @@ class Loader {
     return true;
   }
 
-  // Turns the offsets of the leaves, in document order, into their positions.
-  void locateLeaves() {
-    std::vector<SourcePosition> positions(leafOffsets_.size());
-    map_.locateAscending(document_, leafOffsets_, positions);
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-      (*leaves_)[firstLeaf_ + i].position = positions[i];
-    }
-  }
-
   std::string& document_;
   const XmlSourceMap map_;
   ConfigurationContent& content_;
   XmlError& error_;
-  std::vector<Frame> stack_;              // the open containers, the document element first
-  std::string path_;                      // the entry name of the element being visited
-  std::size_t components_ = 0;            // in path_
-  std::vector<XmlLeaf>* leaves_;          // null unless the caller asked for the leaves
-  const std::size_t firstLeaf_;           // the first of leaves_ that this parse adds
-  std::vector<std::size_t> leafOffsets_;  // of each leaf it adds, until located
+  std::vector<Frame> stack_;    // the open containers, the document element first
+  std::string path_;            // the entry name of the element being visited
+  std::size_t components_ = 0;  // in path_
+  LeafIndex* positions_;        // null unless the caller keeps positions
 };
 
 }  // namespace
 
 bool parseXmlConfiguration(std::string& document, ConfigurationContent& content, XmlError& error,
-                           std::vector<XmlLeaf>* leaves) {
-  if (!Loader(document, content, error, leaves).run()) return false;
+                           LeafIndex* positions) {
+  if (!Loader(document, content, error, positions).run()) return false;
   content.finishLoad();
   return true;
 }

@@ -5,10 +5,9 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "configuration_content.h"
-#include "xml_source_map.h"
+#include "configuration_source.h"
 
 namespace QSK::Services::detail {
 
@@ -22,23 +21,16 @@ struct XmlError {
   std::string problem;
 };
 
-// One leaf of a document: the entry it belongs to and where its start tag is.
-struct XmlLeaf {
-  std::size_t entry = 0;    // index in the content
-  SourcePosition position;  // of its "<"
-  bool holdsValue = true;   // false for an empty list="true" leaf
-};
-
 // Parses `document` (UTF-8; parsed in place, so its bytes are changed) and
-// adds its entries to `content`, which should be empty; with `leaves`, also
-// appends every leaf there, in document order. A successful parse finishes
+// adds its entries to `content`, which should be empty; with `positions`
+// (empty), also keeps there where each leaf's "<" is. A successful parse finishes
 // the load of `content` (ConfigurationContent::finishLoad). On the first fault returns
 // false with its place and a description in `error`; `content` (and
-// `leaves`) are then partly filled and should be discarded. Raises
+// `positions`) are then partly filled and should be discarded. Raises
 // std::bad_alloc when memory runs out, which is no fault of the document.
 // Linear in the size of the document; the element tree is walked without
 // recursion.
 bool parseXmlConfiguration(std::string& document, ConfigurationContent& content, XmlError& error,
-                           std::vector<XmlLeaf>* leaves = nullptr);
+                           LeafIndex* positions = nullptr);
 
 }  // namespace QSK::Services::detail

@@ -94,20 +94,20 @@ void XmlSourceMap::locate(std::string_view text, std::size_t offset, std::uint64
 
 void XmlSourceMap::locateAscending(std::string_view text, std::span<const std::size_t> offsets,
                                    std::span<SourcePosition> positions) const {
-  std::uint64_t line = 1;
-  std::uint64_t column = 1;
-  std::size_t at = std::min(bom_, text.size());
-  for (std::size_t k = 0; k < offsets.size(); ++k) {
-    const std::size_t offset = std::min(offsets[k], text.size());
-    for (; at < offset; ++at) {
-      if ((breaks_[at / 64] >> (at % 64)) & 1) {
-        ++line;
-        column = 1;
-      } else if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
-        ++column;
-      }
+  forEachAscending(
+      text, offsets.size(), [&](std::size_t k) { return offsets[k]; },
+      [&](std::size_t k, SourcePosition position) { positions[k] = position; });
+}
+
+void XmlSourceMap::advance(std::string_view text, std::size_t offset, std::size_t& at,
+                           SourcePosition& position) const {
+  for (; at < offset; ++at) {
+    if ((breaks_[at / 64] >> (at % 64)) & 1) {
+      ++position.line;
+      position.column = 1;
+    } else if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
+      ++position.column;
     }
-    positions[k] = {line, column};
   }
 }
 

@@ -6,6 +6,7 @@
 // for one, so characters can still be counted on the parsed text.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -44,7 +45,29 @@ class XmlSourceMap {
   void locateAscending(std::string_view text, std::span<const std::size_t> offsets,
                        std::span<SourcePosition> positions) const;
 
+  // What forEachAscending's `offsetOf` gives for an index to pass over.
+  static constexpr std::size_t kSkip = std::string_view::npos;
+  // Calls `visit(i, position)` for each i from 0 to `count` - 1 in turn,
+  // with the position of byte offsetOf(i), skipping those where offsetOf
+  // gives kSkip; the other offsets must ascend. One pass over the text.
+  template <typename OffsetOf, typename Visit>
+  void forEachAscending(std::string_view text, std::size_t count, OffsetOf&& offsetOf,
+                        Visit&& visit) const {
+    SourcePosition position{1, 1};
+    std::size_t at = std::min(bom_, text.size());
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t offset = offsetOf(i);
+      if (offset == kSkip) continue;
+      advance(text, std::min(offset, text.size()), at, position);
+      visit(i, position);
+    }
+  }
+
  private:
+  // Moves `position`, that of byte `at`, on to byte `offset`.
+  void advance(std::string_view text, std::size_t offset, std::size_t& at,
+               SourcePosition& position) const;
+
   std::vector<std::uint64_t> breaks_;  // bit i: byte i ends a line
   std::size_t forbidden_ = std::string_view::npos;
   std::string problem_;

@@ -127,6 +127,7 @@ QSKResult_22_9 DfwConfigReader::read_config_file(
     return result;
   }
 
+  findings.loading(configuration);
   std::uint64_t generation = 0;  // never read
   result = configuration->loadFromFile(remoting_file, name, kLoadFlags, kLoadSyntax, generation,
                                        kExpectedEntries);

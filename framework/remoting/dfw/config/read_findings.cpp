@@ -57,6 +57,13 @@ void ReadFindings::loaded(const std::string& file, const QSKIService& configurat
   source_.assignInterface(configuration.getRaw(), false);
 }
 
+void ReadFindings::loading(const QSKIService& configuration) {
+  if (!collecting()) return;
+  QSKSmartPointer<QSKIConfigurationSourceInterface> source;
+  source.assignInterface(configuration.getRaw(), false);
+  if (!source.isNull()) source->keepPositions(true);
+}
+
 void ReadFindings::released() {
   source_.release();
   file_.clear();
@@ -112,28 +119,14 @@ void ReadFindings::warn(const char* code, std::string message, const std::string
 
 LeafPlace ReadFindings::place_of(const std::string& entry, std::size_t value) {
   if (source_.isNull()) return {};
-  QSKSequence<QSKConfigLeafPosition> leaves;
-  if (!source_->getLeafPositions(strings().ustringFromString(entry), leaves).ok() ||
-      leaves.empty()) {
-    return {};
-  }
-  // The leaf of the wanted value; an entry without values, or a value
-  // beyond them, is shown at its first leaf.
-  const QSKConfigLeafPosition* chosen = &leaves[0];
-  if (value != kWholeEntry) {
-    std::size_t values_seen = 0;
-    for (const QSKConfigLeafPosition& leaf : leaves) {
-      if (!leaf.holdsValue) continue;
-      if (values_seen++ == value) {
-        chosen = &leaf;
-        break;
-      }
-    }
-  }
+  QSKConfigLeafPosition leaf;
+  const std::int64_t wanted =
+      value == kWholeEntry || value > INT64_MAX ? -1 : static_cast<std::int64_t>(value);
+  if (!source_->getLeafPosition(strings().ustringFromString(entry), wanted, leaf).ok()) return {};
   const auto clamp = [](std::int64_t n) {
     return n > 0 && n <= INT32_MAX ? static_cast<std::int32_t>(n) : 0;
   };
-  return {clamp(chosen->line), clamp(chosen->column)};
+  return {clamp(leaf.line), clamp(leaf.column)};
 }
 
 std::string ReadFindings::line_note(const std::string& entry, std::size_t value) {

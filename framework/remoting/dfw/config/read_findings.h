@@ -41,6 +41,9 @@ class ReadFindings {
   void start_read();
   // The read looked for its file at `path` (kept for a "not found").
   void looked_at(const icu::UnicodeString& path);
+  // `configuration` is about to load the read's file: it is asked to keep
+  // the positions of the leaves.
+  void loading(const QSKIService& configuration);
   // The read loaded `file` into `configuration`, whose positions the
   // findings of this read use (adds a reference, kept until released()).
   void loaded(const std::string& file, const QSKIService& configuration);

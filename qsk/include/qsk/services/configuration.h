@@ -114,23 +114,33 @@ struct QSKConfigLeafPosition {
 };
 
 // The source of a configuration's entries, for messages that point into the
-// file. Narrowable from every configuration object. Loads keep no positions:
-// the first question after a load reads and parses the file again (as it is
-// then), so that loading and lookups cost the same whether or not anybody
-// asks. Used by one thread at a time, as the configuration.
+// file. Narrowable from every configuration object. Loads keep positions
+// only when asked to, so that loading and lookups cost the same whether or
+// not anybody asks; those kept describe the bytes that the load read,
+// whatever happens to the file afterwards. Used by one thread at a time, as
+// the configuration.
 class QSKIConfigurationSourceInterface : public QSKIServiceInterface {
  public:
   static constexpr QSKUUID kInterfaceId{{0x0C, 0xC7, 0xA7, 0x79, 0xE6, 0x25, 0x41, 0x25, 0x9F, 0x6D,
                                          0x07, 0xC0, 0x80, 0xAF, 0x5F, 0xCE}};
   static constexpr const char* kInterfaceName = "QSK.Framework.QSKIConfigurationSource";
 
+  // Whether the loads of this object from now on keep the positions of
+  // their leaves (off at first). Keeping them costs the load about 8 bytes
+  // per leaf and 12 per entry, and 12 more per leaf while it lasts.
+  virtual void keepPositions(bool keep) = 0;
   // Appends the position of each leaf of `name`, in document order (so the
   // n-th position holding a value is that of the entry's n-th value). Fails,
-  // appending nothing, for a name that is not there, before a successful
-  // load, and when the file can no longer be read or no longer gives the
-  // entries that were loaded.
+  // appending nothing, for a name that is not there and when the last load
+  // failed or kept no positions.
   virtual QSKResult_22_9 getLeafPositions(const icu::UnicodeString& name,
                                           QSKSequence<QSKConfigLeafPosition>& positions) = 0;
+  // The position of value `value` (from 0) of `name`; for a negative
+  // `value`, or one beyond the entry's values, that of its first leaf. Fails
+  // as getLeafPositions does. Costs the same for every value of an entry,
+  // however many it has.
+  virtual QSKResult_22_9 getLeafPosition(const icu::UnicodeString& name, std::int64_t value,
+                                         QSKConfigLeafPosition& position) = 0;
 
  protected:
   ~QSKIConfigurationSourceInterface() = default;
