@@ -22,6 +22,7 @@ constexpr std::string_view kReset = "\x1b[0m";
 constexpr std::size_t kMaxShownCharacters = 160;
 constexpr std::size_t kContextBefore = 60;
 constexpr std::string_view kCut = "...";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Large enough for any configuration file the manager accepts by default.
 constexpr std::uint64_t kMaxSourceBytes = std::uint64_t{1} << 30;
@@ -115,9 +116,14 @@ DiagnosticTextWriter::Source& DiagnosticTextWriter::source(const std::string& fi
   std::string error;
   source.readable = QSK::Platform::readRegularFile(file, kMaxSourceBytes, source.text, error);
   if (!source.readable) return source;
-  source.lineStarts.push_back(0);
-  for (std::size_t at = source.text.find('\n'); at != std::string::npos;
-       at = source.text.find('\n', at + 1)) {
+  // Lines end as XML ends them, at a line feed, a carriage return or the
+  // two together, and columns are counted behind a byte-order mark: as
+  // the positions are.
+  const std::string_view text = source.text;
+  source.lineStarts.push_back(text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0);
+  for (std::size_t at = text.find_first_of("\r\n"); at != std::string_view::npos;
+       at = text.find_first_of("\r\n", at + 1)) {
+    if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ++at;
     source.lineStarts.push_back(at + 1);
   }
   return source;
@@ -148,8 +154,9 @@ void DiagnosticTextWriter::append(std::string& out, const Diagnostic& diagnostic
   const auto lineIndex = static_cast<std::size_t>(diagnostic.line - 1);
   if (!file.readable || lineIndex >= file.lineStarts.size()) return;
   const std::size_t from = file.lineStarts[lineIndex];
-  std::size_t to = lineIndex + 1 < file.lineStarts.size() ? file.lineStarts[lineIndex + 1] - 1
-                                                          : file.text.size();
+  std::size_t to =
+      lineIndex + 1 < file.lineStarts.size() ? file.lineStarts[lineIndex + 1] : file.text.size();
+  if (to > from && file.text[to - 1] == '\n') --to;
   if (to > from && file.text[to - 1] == '\r') --to;
   const std::string_view line = std::string_view(file.text).substr(from, to - from);
   // A line of at most kMaxShownCharacters bytes is shown whole, so only

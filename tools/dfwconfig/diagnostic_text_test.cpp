@@ -52,6 +52,37 @@ TEST(DiagnosticText, SourceLineAndCaretUnderTheColumn) {
   }
 }
 
+// Positions count lines as XML does: a line feed, a carriage return and the
+// two together each end one; and a byte-order mark takes no column.
+TEST(DiagnosticText, EveryLineEndOfXmlEndsALine) {
+  QSK::Testing::TempDir dir;
+  const std::string file = dir.write("ends.xml",
+                                     "\xEF\xBB\xBF<c>\r"  // 1: lone CR
+                                     "<a/>\r\n"           // 2: CR LF
+                                     "\r"                 // 3: empty, lone CR
+                                     "<b/>\n"             // 4: LF
+                                     "\r\n"               // 5: empty, CR LF
+                                     " <d/>\r\r\n"        // 6: lone CR, then 7: empty CR LF
+                                     "<e/>");             // 8
+  static const struct {
+    std::int32_t line;
+    std::int32_t column;
+    const char* excerpt;  // "" for none
+  } cases[] = {
+      {1, 2, "  <c>\n   ^\n"},   {2, 1, "  <a/>\n  ^\n"}, {3, 1, "  \n  ^\n"},
+      {4, 3, "  <b/>\n    ^\n"}, {5, 1, "  \n  ^\n"},     {6, 2, "   <d/>\n   ^\n"},
+      {7, 1, "  \n  ^\n"},       {8, 1, "  <e/>\n  ^\n"}, {9, 1, ""},
+  };
+  DiagnosticTextWriter writer(false);
+  for (const auto& c : cases) {
+    std::string out;
+    writer.append(out, warningAt(file, c.line, c.column));
+    const std::string location = ":" + std::to_string(c.line) + ":" + std::to_string(c.column);
+    EXPECT_EQ(out, file + location + ": warning: never read [unknown-name]\n" + c.excerpt)
+        << "line " << c.line;
+  }
+}
+
 TEST(DiagnosticText, LongLineShowsAWindowAroundTheColumn) {
   QSK::Testing::TempDir dir;
   std::string line(1000, 'x');
