@@ -11,6 +11,7 @@
 #include "configuration_content.h"
 #include "configuration_source.h"
 #include "platform/platform.h"
+#include "qsk/content_digest.h"
 #include "qsk/environment.h"
 #include "qsk/message_tables.h"
 #include "qsk/string_utility.h"
@@ -146,7 +147,13 @@ class Configuration final
     }
     XmlError error;
     std::unique_ptr<LeafIndex> positions;
-    if (keepPositions_) positions = std::make_unique<LeafIndex>();
+    if (keepPositions_) {
+      positions = std::make_unique<LeafIndex>();
+      // Parsing changes the bytes.
+      const std::uint64_t digest = contentDigest(document);
+      std::lock_guard lock(sourceMutex_);
+      sourceDigest_ = digest;
+    }
     if (!parseXmlConfiguration(document, *loaded, error, positions.get())) {
       return failure(
           configurationTable(), kSyntaxError,
@@ -184,6 +191,11 @@ class Configuration final
   }
 
   void keepPositions(bool keep) override { keepPositions_ = keep; }
+
+  std::uint64_t sourceDigest() override {
+    std::lock_guard lock(sourceMutex_);
+    return sourceDigest_;
+  }
 
   QSKResult_22_9 getLeafPositions(const icu::UnicodeString& name,
                                   QSKSequence<QSKConfigLeafPosition>& positions) override {
@@ -289,6 +301,7 @@ class Configuration final
     std::lock_guard lock(sourceMutex_);
     sourceFile_.clear();
     leaves_.reset();
+    sourceDigest_ = 0;
   }
 
   std::string name_;
@@ -303,6 +316,7 @@ class Configuration final
   std::mutex sourceMutex_;
   std::string sourceFile_;
   std::unique_ptr<LeafIndex> leaves_;
+  std::uint64_t sourceDigest_ = 0;  // of the bytes of the last load that kept positions
 };
 
 }  // namespace

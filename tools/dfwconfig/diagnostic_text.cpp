@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "qsk/content_digest.h"
 #include "tools/dfwconfig/text_escape.h"
 
 namespace QSK::Tools::DfwConfig {
@@ -116,6 +117,7 @@ DiagnosticTextWriter::Source& DiagnosticTextWriter::source(const std::string& fi
   std::string error;
   source.readable = QSK::Platform::readRegularFile(file, kMaxSourceBytes, source.text, error);
   if (!source.readable) return source;
+  source.digest = contentDigest(source.text);
   // Lines end as XML ends them, at a line feed, a carriage return or the
   // two together, and columns are counted behind a byte-order mark: as
   // the positions are.
@@ -152,7 +154,12 @@ void DiagnosticTextWriter::append(std::string& out, const Diagnostic& diagnostic
   if (diagnostic.line <= 0 || diagnostic.column <= 0 || diagnostic.file.empty()) return;
   Source& file = source(diagnostic.file);
   const auto lineIndex = static_cast<std::size_t>(diagnostic.line - 1);
-  if (!file.readable || lineIndex >= file.lineStarts.size()) return;
+  if (!file.readable) return;
+  if (diagnostic.sourceDigest != 0 && diagnostic.sourceDigest != file.digest) {
+    out.append("  (the file has changed since it was read)\n");
+    return;
+  }
+  if (lineIndex >= file.lineStarts.size()) return;
   const std::size_t from = file.lineStarts[lineIndex];
   std::size_t to =
       lineIndex + 1 < file.lineStarts.size() ? file.lineStarts[lineIndex + 1] : file.text.size();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -46,7 +47,8 @@ class DiagnosticTextWriter {
   explicit DiagnosticTextWriter(bool colour) : colour_(colour) {}
 
   // Appends the text form of `diagnostic` to `out`. The source line and the
-  // caret follow when the line is known and the file can still be read;
+  // caret follow when the line is known and the file can still be read, as
+  // it was when the position was found (where the diagnostic knows that);
   // control characters of every text are escaped, so each diagnostic takes
   // its lines and no more. A diagnostic without a file is located at
   // "dfwconfig".
@@ -56,6 +58,7 @@ class DiagnosticTextWriter {
   struct Source {
     bool readable = false;
     std::string text;
+    std::uint64_t digest = 0;
     std::vector<std::size_t> lineStarts;  // offset of each line's first byte
     // The lines too long to be shown whole that a diagnostic pointed into,
     // by line index.

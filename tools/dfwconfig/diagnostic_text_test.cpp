@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "qsk/content_digest.h"
 #include "tests/support/test_support.h"
 
 namespace QSK::Tools::DfwConfig {
@@ -139,6 +140,26 @@ TEST(DiagnosticText, ManyDiagnosticsOnOneLongLineShowTheirOwnWindows) {
     std::string out;
     writer.append(out, warningAt(file, 1, c.column));
     EXPECT_EQ(out, expected) << c.name;
+  }
+}
+
+// A position found in other bytes than the file now holds (an editor saved
+// it meanwhile) is shown without a line of the file.
+TEST(DiagnosticText, ALineIsShownOnlyFromTheBytesThePositionDescribes) {
+  QSK::Testing::TempDir dir;
+  const std::string read = "<c>\n  <a/>\n</c>\n";
+  const std::string now = "<c>\n<b/>\n  <a/></c>\n";
+  const std::string file = dir.write("saved.xml", now);
+  for (const bool changed : {false, true}) {
+    Diagnostic diagnostic = warningAt(file, 2, 3);
+    diagnostic.sourceDigest = contentDigest(changed ? read : now);
+    DiagnosticTextWriter writer(false);
+    std::string out;
+    writer.append(out, diagnostic);
+    EXPECT_EQ(out,
+              file + ":2:3: warning: never read [unknown-name]\n" +
+                  (changed ? "  (the file has changed since it was read)\n" : "  <b/>\n    ^\n"))
+        << changed;
   }
 }
 

@@ -17,7 +17,8 @@ void appendFindings(const QSKSequence<Framework::Remoting::ConfigFinding>& findi
   for (const Framework::Remoting::ConfigFinding& finding : findings) {
     diagnostics.push_back({finding.error ? Severity::kError : Severity::kWarning, finding.code,
                            finding.message, finding.file.empty() ? file : finding.file,
-                           finding.line, finding.column, finding.entry, finding.replacements});
+                           finding.line, finding.column, finding.entry, finding.replacements,
+                           finding.source_digest});
   }
 }
 

@@ -28,6 +28,9 @@ struct Diagnostic {
   std::string entry;        // the entry name concerned; empty when unknown
   // The edits of the correction the message suggests; empty when none.
   std::vector<Framework::Remoting::ConfigReplacement> replacements = {};
+  // The digest of the bytes of `file` that the position describes; 0 when
+  // not known.
+  std::uint64_t sourceDigest = 0;
 };
 
 // Appends one diagnostic per finding, in order. A finding that names no file

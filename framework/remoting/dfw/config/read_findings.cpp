@@ -55,18 +55,20 @@ void ReadFindings::loaded(const std::string& file, const QSKIService& configurat
   // A configuration that cannot say where its entries are gives findings
   // without a position.
   source_.assignInterface(configuration.getRaw(), false);
+  digest_ = source_.isNull() ? 0 : source_->sourceDigest();
 }
 
 void ReadFindings::loading(const QSKIService& configuration) {
   if (!collecting()) return;
-  QSKSmartPointer<QSKIConfigurationSourceInterface> source;
-  source.assignInterface(configuration.getRaw(), false);
-  if (!source.isNull()) source->keepPositions(true);
+  source_.release();
+  source_.assignInterface(configuration.getRaw(), false);
+  if (!source_.isNull()) source_->keepPositions(true);
 }
 
 void ReadFindings::released() {
   source_.release();
   file_.clear();
+  digest_ = 0;
 }
 
 void ReadFindings::failed(const QSKResult_22_9& result, const std::string& file,
@@ -84,6 +86,8 @@ void ReadFindings::failed(const QSKResult_22_9& result, const std::string& file,
     finding.line = number_of(result.param(1));
     finding.column = number_of(result.param(2));
     finding.message = result.param(3);
+    // The configuration that failed to load took the digest of what it read.
+    if (!source_.isNull()) finding.source_digest = source_->sourceDigest();
   } else if (from_manager && result.code() == kFileRefused) {
     finding.message = result.param(1);
   } else if (result.code() == kFileNotFound && !looked_at_.empty()) {
@@ -99,6 +103,7 @@ void ReadFindings::failed(const QSKResult_22_9& result, const std::string& file,
     finding.line = place.line;
     finding.column = place.column;
     finding.entry = entry;
+    finding.source_digest = digest_;
   }
   append(std::move(finding));
 }
@@ -114,6 +119,7 @@ void ReadFindings::warn(const char* code, std::string message, const std::string
   finding.line = place.line;
   finding.column = place.column;
   finding.entry = entry;
+  finding.source_digest = digest_;
   append(std::move(finding));
 }
 

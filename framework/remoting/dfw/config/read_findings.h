@@ -70,6 +70,7 @@ class ReadFindings {
   QSKSequence<ConfigFinding>* sink_ = nullptr;
   std::string file_;
   QSKSmartPointer<QSKIConfigurationSourceInterface> source_;
+  std::uint64_t digest_ = 0;  // of the loaded bytes of file_
   std::vector<std::string> looked_at_;
 };
 

@@ -21,6 +21,7 @@
 #include "framework/remoting/dfw/config/testing/reader_fixture.h"
 #include "framework/remoting/dfw/generated/dfwconfigfindings_interface.h"
 #include "platform/platform.h"
+#include "qsk/content_digest.h"
 #include "qsk/environment.h"
 #include "qsk/smart_pointer.h"
 #include "tests/support/test_support.h"
@@ -372,13 +373,18 @@ TEST_F(ReadFindingsTest, EachMistakeIsFoundAtItsLeaf) {
   for (const Mistake& c : mistakes()) {
     if (skipped(c.kind)) continue;
     findings_.setLength(0);
-    const std::string path = dir_.write("case.xml", xml(expand(c.body)));
+    const std::string text = xml(expand(c.body));
+    const std::string path = dir_.write("case.xml", text);
     ReaderHandle reader = collectingReader();
     const Outcome outcome = read(*reader, c.kind, path);
     EXPECT_EQ(summaries(findings_), c.findings) << c.name;
     for (const ConfigFinding& finding : findings_) {
       EXPECT_EQ(finding.file, path) << c.name;
       EXPECT_EQ(finding.message.find('\n'), std::string::npos) << c.name;
+      // A position says which bytes it is of.
+      if (finding.line > 0) {
+        EXPECT_EQ(finding.source_digest, contentDigest(text)) << c.name;
+      }
     }
     for (const std::string& word : c.words) {
       EXPECT_THAT(messages(findings_), HasSubstr(word)) << c.name;
@@ -536,7 +542,8 @@ TEST_F(ReadFindingsTest, TheSchemasAndTheReadmeFollowTheRsmRules) {
 
 TEST_F(ReadFindingsTest, LoadFailuresCarryWhereTheyHappened) {
   // A fault in the file: where the configuration manager found it.
-  const std::string broken = dir_.write("broken.xml", xml("  <a>\n    <b>1</a>\n"));
+  const std::string brokenText = xml("  <a>\n    <b>1</a>\n");
+  const std::string broken = dir_.write("broken.xml", brokenText);
   {
     ReaderHandle plain = makeReader();
     icu::UnicodeString file = icu::UnicodeString::fromUTF8(broken);
@@ -555,6 +562,7 @@ TEST_F(ReadFindingsTest, LoadFailuresCarryWhereTheyHappened) {
     EXPECT_EQ(std::to_string(fault.column), expected.param(2));
     EXPECT_EQ(fault.message, expected.param(3));
     EXPECT_EQ(fault.entry, "");
+    EXPECT_EQ(fault.source_digest, contentDigest(brokenText));
   }
 
   // A file that is nowhere: every place it was looked for.

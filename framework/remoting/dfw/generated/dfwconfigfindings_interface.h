@@ -38,6 +38,10 @@ struct ConfigFinding {
   // be applied together (a misspelt element's name in its start and its end
   // tag), in the order they appear in the file; empty when there is none.
   std::vector<ConfigReplacement> replacements = {};
+  // QSK::contentDigest (qsk/content_digest.h) of the bytes of `file` that
+  // `line` and `column` describe, for a tool that shows the line to check
+  // that the file still holds them; 0 when not known.
+  std::uint64_t source_digest = 0;
 
   friend bool operator==(const ConfigFinding&, const ConfigFinding&) = default;
 };

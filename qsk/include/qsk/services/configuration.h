@@ -141,6 +141,11 @@ class QSKIConfigurationSourceInterface : public QSKIServiceInterface {
   // however many it has.
   virtual QSKResult_22_9 getLeafPosition(const icu::UnicodeString& name, std::int64_t value,
                                          QSKConfigLeafPosition& position) = 0;
+  // The contentDigest (qsk/content_digest.h) of the bytes that the last
+  // load read, when it was asked to keep positions, also when they were
+  // not well-formed; 0 otherwise. Tells a tool that shows the lines of the
+  // file whether it still holds what the positions describe.
+  virtual std::uint64_t sourceDigest() = 0;
 
  protected:
   ~QSKIConfigurationSourceInterface() = default;
