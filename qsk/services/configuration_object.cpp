@@ -34,14 +34,18 @@ const QSK::StringUtility::BaseStringUtility& strings() {
 
 using QSK::StringUtility::utf8;
 
-// The size limit for a load now: the framework environment's, when it gives
-// a decimal byte count, else `configured`.
-std::uint64_t effectiveLimit(std::uint64_t configured) {
+// The size limit for a load of `file` now: the framework environment's, when
+// it sets one, else `configured`. Fails (kBadSetting) when the setting is not
+// a decimal byte count.
+QSKResult_22_9 effectiveLimit(const std::string& file, std::uint64_t configured,
+                              std::uint64_t& limit) {
   const std::string text = getQSKEnvValue_22_9(kMaxFileBytesKey);
-  std::uint64_t limit = 0;
+  limit = configured;
+  if (text.empty()) return QSKResult_22_9();
   const char* end = text.data() + text.size();
   const auto [stop, status] = std::from_chars(text.data(), end, limit);
-  return text.empty() || status != std::errc() || stop != end ? configured : limit;
+  if (status == std::errc() && stop == end) return QSKResult_22_9();
+  return failure(configurationTable(), kBadSetting, {file, kMaxFileBytesKey, excerpt(text)});
 }
 
 class Configuration final
@@ -123,7 +127,11 @@ class Configuration final
     }
     generation = settings_->loads.fetch_add(1, std::memory_order_relaxed) + 1;
 
-    const std::uint64_t limit = effectiveLimit(settings_->maxFileBytes);
+    std::uint64_t limit = 0;
+    if (QSKResult_22_9 refused = effectiveLimit(file, settings_->maxFileBytes, limit);
+        !refused.ok()) {
+      return refused;
+    }
     const QSK::Platform::FileStatus status = QSK::Platform::fileStatus(file);
     if (status.kind == QSK::Platform::FileKind::kRegular && status.size > limit) {
       return failure(
@@ -333,7 +341,8 @@ std::uint32_t configurationTable() {
        {kNotSingle, "entry \"%1\" of configuration \"%2\" holds %3 values, not one"},
        {kNotList, "entry \"%1\" of configuration \"%2\" holds one value, not a list"},
        {kNotRegistered, "no configuration \"%1\" is registered"},
-       {kNoPositions, "no positions in %1: %2"}});
+       {kNoPositions, "no positions in %1: %2"},
+       {kBadSetting, "cannot load %1: the setting %2 is \"%3\", not a decimal byte count"}});
   return id;
 }
 

@@ -14,8 +14,9 @@
 namespace QSK::Services::detail {
 
 // The framework environment entry that overrides the size limit of
-// configuration files for each load: a decimal byte count; a value that is
-// not one is ignored.
+// configuration files for each load: a decimal byte count (digits only, below
+// 2^64); any other value refuses the load (kBadSetting), so that an
+// operator's limit is never silently replaced by the default. Empty: none.
 inline constexpr const char* kMaxFileBytesKey = "QSKConfigMaxFileBytes";
 
 // Codes of the message table "QSKConfigurationErrors".
@@ -30,6 +31,7 @@ enum ConfigurationError : std::int32_t {
   kNotList = 8,          // %1 entry, %2 configuration
   kNotRegistered = 9,    // %1 configuration
   kNoPositions = 10,     // %1 path, %2 reason
+  kBadSetting = 11,      // %1 path, %2 setting, %3 its value
 };
 // The identifier of "QSKConfigurationErrors" (registered on first use).
 std::uint32_t configurationTable();

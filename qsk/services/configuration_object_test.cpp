@@ -377,9 +377,8 @@ TEST_F(SizeLimitTest, FilesAboveTheLimitAreRefused) {
       {"raised by the environment", "65", true, true, ""},
       {"lowered by the environment", "10", false, false, "10"},
       {"zero is a limit", "0", false, false, "0"},
-      {"not a number", "12abc", true, false, "64"},
-      {"negative", "-1", true, false, "64"},
-      {"empty", "", true, false, "64"},
+      {"leading zeros", "065", true, true, ""},
+      {"empty: not set", "", true, false, "64"},
   };
   auto config = configuration("T");
   for (const auto& c : cases) {
@@ -394,6 +393,29 @@ TEST_F(SizeLimitTest, FilesAboveTheLimitAreRefused) {
           << c.name;
     }
   }
+}
+
+// A limit that is not a decimal byte count is the operator's mistake: the
+// load is refused, naming the setting and its value, and never falls back on
+// the configured limit.
+TEST_F(SizeLimitTest, ALimitThatIsNoDecimalByteCountRefusesTheLoad) {
+  const std::string small = dir_.write("small.xml", "<c><a>x</a></c>");
+  auto config = configuration("T");
+  for (const char* value : {"10MB", "100 ", " 100", "-1", "+5", "abc", "1e3", "0x40", "12abc",
+                            "99999999999999999999", "18446744073709551616"}) {
+    clearQSKEnv_22_9();
+    setQSKEnvValue_22_9(kMaxFileBytesKey, value);
+    const QSKResult_22_9 result = load(*config, small);
+    EXPECT_EQ(result.code(), kBadSetting) << value;
+    EXPECT_EQ(result.toString(0, 0), "cannot load " + small +
+                                         ": the setting QSKConfigMaxFileBytes is \"" + value +
+                                         "\", not a decimal byte count")
+        << value;
+  }
+  // The largest count is a limit.
+  setQSKEnvValue_22_9(kMaxFileBytesKey, "18446744073709551615");
+  EXPECT_TRUE(load(*config, small).ok());
+  clearQSKEnv_22_9();
 }
 
 }  // namespace

@@ -302,6 +302,32 @@ TEST_F(DfwConfigTest, SetAndResourceReachTheComponent) {
   }
 }
 
+// A file-size limit the configuration manager cannot read refuses the load,
+// naming the setting and its value, whether --set or the process environment
+// gives it: the default limit never stands in for the operator's unnoticed.
+TEST_F(DfwConfigTest, AFileSizeLimitThatIsNoByteCountRefusesTheLoad) {
+  const std::string file = dir_.write("NCC.xml", kBigNode);
+  for (const std::string value : {"10MB", "100 ", "-1", "abc", "1e3", "99999999999999999999"}) {
+    for (const bool bySet : {true, false}) {
+      const std::string where = "\"" + value + "\"" + (bySet ? " by --set" : " in the environment");
+      std::vector<std::string> args{"--json", "ncc", file};
+      ProcessOptions options;
+      if (bySet) {
+        args.insert(args.begin(), {"--set", "QSKConfigMaxFileBytes=" + value});
+      } else {
+        options.environment["QSKConfigMaxFileBytes"] = value;
+      }
+      const Json outcome = runJson(args, 1, options);
+      EXPECT_EQ(outcome["result"]["text"], "QSKConfigurationErrors(11): cannot load " + file +
+                                               ": the setting QSKConfigMaxFileBytes is \"" + value +
+                                               "\", not a decimal byte count")
+          << where;
+      EXPECT_EQ(outcome["result"]["params"], Json::array({file, "QSKConfigMaxFileBytes", value}))
+          << where;
+    }
+  }
+}
+
 TEST_F(DfwConfigTest, OptionsAfterTheCommandWordActAsBefore) {
   const std::string file = dir_.write("NCC.xml", kBigNode);
   const ProcessResult before = runTool({"--json", "ncc", file});

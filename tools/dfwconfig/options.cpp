@@ -40,7 +40,7 @@ std::string helpFooter() {
   footer +=
       "  Resource               directories searched for relative file names (':' between "
       "them)\n"
-      "  QSKConfigMaxFileBytes  the configuration manager's file-size limit in bytes\n"
+      "  QSKConfigMaxFileBytes  the configuration manager's file-size limit, a decimal byte count\n"
       "\n"
       "Process environment, read by the component and never changed by dfwconfig:\n"
       "  DEBUG_REMOTEBRIDGE     trace categories and formats, ':' between them (e.g. "

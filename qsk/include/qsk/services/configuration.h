@@ -158,8 +158,8 @@ class QSKIConfigurationSourceInterface : public QSKIServiceInterface {
 // 128 MiB by default), unless the framework environment entry
 // "QSKConfigMaxFileBytes" holds a decimal byte count at the time of a load
 // (set with `dfwconfig --set QSKConfigMaxFileBytes=N` or in the process
-// environment; any other value is ignored). The refusal names the file, its
-// size and the limit.
+// environment; any other value refuses the load, naming the setting and its
+// value). The refusal names the file, its size and the limit.
 class QSKIConfigurationManagerInterface : public QSKIServiceInterface {
  public:
   static constexpr QSKUUID kInterfaceId{{0xA1, 0x3C, 0xA9, 0x2C, 0xEB, 0x55, 0xB1, 0xDC, 0x7D, 0x16,

@@ -20,7 +20,8 @@ struct StandardServiceOptions {
   std::vector<std::string> messageDirectories;
   // Files larger than this are refused by the configuration manager, unless
   // the framework environment entry "QSKConfigMaxFileBytes" holds a decimal
-  // byte count when a file is loaded: that count is the limit of the load.
+  // byte count when a file is loaded: that count is the limit of the load
+  // (any other value refuses the load).
   // A load needs up to about 20 times its file while the file's elements are
   // parsed (a file of nothing but "<a/>"), and a read that returns many
   // records more (RSM files of short service names about 24 times), so the
