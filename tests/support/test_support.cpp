@@ -8,7 +8,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/child_process.h"
 #include "platform/platform.h"
 #include "tests/support/platform_facts.h"
 
@@ -56,28 +55,17 @@ std::string TempDir::makeDir(const std::string& relative) const {
 
 namespace {
 
-Platform::ChildOptions childOptions(const ProcessOptions& options) {
-  Platform::ChildOptions child;
-  child.environment = options.environment;
-  child.workingDirectory = options.workingDirectory;
-  child.input = options.input;
-  child.timeoutSeconds = options.timeoutSeconds * platformFacts().guardScale;
-  child.output = options.output;
-  return child;
-}
-
-ProcessResult processResult(Platform::ChildResult&& child) {
-  ProcessResult result;
-  result.exitCode = child.exitCode;
-  result.out = std::move(child.out);
-  result.err = std::move(child.err);
-  return result;
+// `options` with its timeout scaled for the platform the suite runs on.
+ProcessOptions scaledForPlatform(const ProcessOptions& options) {
+  ProcessOptions scaled = options;
+  scaled.timeoutSeconds *= platformFacts().guardScale;
+  return scaled;
 }
 
 }  // namespace
 
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options) {
-  return processResult(Platform::runChild(argv, childOptions(options)));
+  return runChild(argv, scaledForPlatform(options));
 }
 
 ProcessResult runGuarded(const std::vector<std::string>& argv, const ProcessOptions& options,
@@ -116,8 +104,8 @@ std::vector<std::string> privateHostCommand(const PrivateHost& host, const TempD
           kPrivateHostScript,
           "sh",
           host.name,
-          Platform::hostSystemPath(files.write("hosts", host.hosts)),
-          Platform::hostSystemPath(files.write("nsswitch.conf", "hosts: files\n"))};
+          hostSystemPath(files.write("hosts", host.hosts)),
+          hostSystemPath(files.write("nsswitch.conf", "hosts: files\n"))};
 }
 
 // Under wine (whose runner says where it is) a program of this system runs
@@ -126,7 +114,7 @@ std::vector<std::string> hostSideCommand(const std::vector<std::string>& command
   const auto wineRun = Platform::environmentVariable("QSK_WINE_RUN");
   const auto winePrefix = Platform::environmentVariable("WINEPREFIX");
   if (!wineRun || !winePrefix) return command;
-  std::vector<std::string> argv = {*wineRun, *winePrefix, Platform::hostSystemPath(command.at(0))};
+  std::vector<std::string> argv = {*wineRun, *winePrefix, hostSystemPath(command.at(0))};
   argv.insert(argv.end(), command.begin() + 1, command.end());
   return argv;
 }
@@ -144,7 +132,7 @@ ProcessResult runAsPrivateHost(const std::vector<std::string>& command, const Pr
   ProcessOptions hostOptions = options;
   hostOptions.timeoutSeconds = 0;
   if (!options.workingDirectory.empty()) {
-    hostOptions.workingDirectory = Platform::hostSystemPath(options.workingDirectory);
+    hostOptions.workingDirectory = hostSystemPath(options.workingDirectory);
   }
   return runHostProgram(argv, hostOptions);
 }
@@ -153,7 +141,7 @@ bool privateHostsUsable(std::string& reason) {
   static std::once_flag asked;
   static std::string why;
   std::call_once(asked, [] {
-    if (!Platform::hostSystemReachable()) {
+    if (!hostSystemReachable()) {
       why = "the Linux programs that make a private host cannot be run from here";
       return;
     }
@@ -161,8 +149,7 @@ bool privateHostsUsable(std::string& reason) {
       const TempDir files;
       std::vector<std::string> argv = privateHostCommand(PrivateHost(), files, 20);
       argv.push_back("/bin/true");
-      const ProcessResult probe =
-          processResult(Platform::runHostSystemProgram(argv, Platform::ChildOptions()));
+      const ProcessResult probe = runHostSystemProgram(argv, ProcessOptions());
       if (probe.exitCode != 0) {
         why = "private UTS and mount namespaces are not permitted here (exit " +
               std::to_string(probe.exitCode) + ": " + probe.err + ")";
@@ -176,10 +163,10 @@ bool privateHostsUsable(std::string& reason) {
 }
 
 ProcessResult runHostProgram(const std::vector<std::string>& argv, const ProcessOptions& options) {
-  return processResult(Platform::runHostSystemProgram(argv, childOptions(options)));
+  return runHostSystemProgram(argv, scaledForPlatform(options));
 }
 
-std::string hostPath(const std::string& path) { return Platform::hostSystemPath(path); }
+std::string hostPath(const std::string& path) { return hostSystemPath(path); }
 
 std::string asWorkingDirectory(const std::string& directory) {
   return fs::path(directory).make_preferred().string();

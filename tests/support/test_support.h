@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/child_process.h"
+#include "tests/support/platform/child_process.h"
 
 namespace QSK::Testing {
 
@@ -34,30 +34,8 @@ class TempDir {
   std::string path_;
 };
 
-struct ProcessResult {
-  int exitCode = -1;  // the exit status, or 128 + signal number
-  std::string out;
-  std::string err;
-};
-
-struct ProcessOptions {
-  // Variables set in (or, with no value, removed from) the child's
-  // environment, which otherwise is this process's.
-  std::map<std::string, std::optional<std::string>> environment;
-  std::string workingDirectory;  // empty: this process's
-  std::string input;             // written to the child's standard input
-  // > 0: the child is killed after that long (PlatformFacts::guardScale
-  // times that under wine).
-  int timeoutSeconds = 0;
-  // Where the child's standard output goes: captured in ProcessResult::out,
-  // or (leaving `out` empty) /dev/full, closed, or a pipe whose reading end
-  // is closed before the child starts. The child inherits this process's
-  // SIGPIPE disposition, which runProcess sets to ignored.
-  using Output = Platform::ChildOptions::Output;
-  Output output = Output::kCaptured;
-};
-
-// Runs `argv` (argv[0] is a path) and waits for it.
+// Runs `argv` (argv[0] is a path) and waits for it; a timeout in `options`
+// is scaled by PlatformFacts::guardScale.
 ProcessResult runProcess(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 // As runProcess with a timeout of `seconds` (a hang then fails the test
 // instead of stalling the suite); a killed child exits with 137.

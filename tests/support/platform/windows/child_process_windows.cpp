@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/child_process.h"
+#include "tests/support/platform/child_process.h"
 
-namespace QSK::Platform {
+namespace QSK::Testing {
 namespace {
 
 std::wstring toWide(const std::string& text) {
@@ -80,7 +80,7 @@ struct NoCase {
 
 // This process's environment with the changes of `options`, as a block for
 // CreateProcessW. Names compare without regard to case, as Windows does.
-std::wstring environmentBlock(const ChildOptions& options) {
+std::wstring environmentBlock(const ProcessOptions& options) {
   std::map<std::wstring, std::wstring, NoCase> entries;
   wchar_t* strings = ::GetEnvironmentStringsW();
   for (const wchar_t* entry = strings; entry != nullptr && *entry != L'\0';
@@ -229,7 +229,7 @@ bool isDrivePath(const std::string& text) {
 
 // A Linux program started from here, with the Windows paths among its
 // arguments and its working directory given as the Linux side names them.
-ChildResult runOnHostSide(const std::vector<std::string>& argv, const ChildOptions& options) {
+ProcessResult runOnHostSide(const std::vector<std::string>& argv, const ProcessOptions& options) {
   std::vector<std::string> hostArgv;
   if (options.timeoutSeconds > 0) {
     hostArgv = {"/usr/bin/timeout", "--signal=KILL", std::to_string(options.timeoutSeconds)};
@@ -238,7 +238,7 @@ ChildResult runOnHostSide(const std::vector<std::string>& argv, const ChildOptio
     const std::string host = isDrivePath(argument) ? hostSystemPath(argument) : std::string();
     hostArgv.push_back(host.empty() ? argument : host);
   }
-  ChildOptions hostOptions = options;
+  ProcessOptions hostOptions = options;
   hostOptions.timeoutSeconds = 0;
   if (!options.workingDirectory.empty()) {
     hostOptions.workingDirectory = hostSystemPath(options.workingDirectory);
@@ -248,7 +248,7 @@ ChildResult runOnHostSide(const std::vector<std::string>& argv, const ChildOptio
 
 }  // namespace
 
-ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& options) {
+ProcessResult runChild(const std::vector<std::string>& argv, const ProcessOptions& options) {
   if (isHostSystemProgram(argv.at(0)) && hostSystemReachable()) return runOnHostSide(argv, options);
   std::wstring commandLine;
   for (const std::string& argument : argv) {
@@ -259,7 +259,7 @@ ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& o
   const std::wstring application = toWide(argv.at(0));
   const std::wstring directory = toWide(options.workingDirectory);
 
-  if (options.output == ChildOptions::Output::kFullDevice) {
+  if (options.output == ProcessOptions::Output::kFullDevice) {
     throw std::runtime_error("Windows has no device that is always full");
   }
   Handle inRead, inWrite, outRead, outWrite, errRead, errWrite, brokenRead, brokenWrite;
@@ -277,14 +277,14 @@ ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& o
     // The child shares this console (no CREATE_NO_WINDOW): with a console of
     // its own, a missing standard output would be given the console's.
     switch (options.output) {
-      case ChildOptions::Output::kCaptured:
-      case ChildOptions::Output::kFullDevice:
+      case ProcessOptions::Output::kCaptured:
+      case ProcessOptions::Output::kFullDevice:
         startup.hStdOutput = outWrite.get();
         break;
-      case ChildOptions::Output::kClosed:
+      case ProcessOptions::Output::kClosed:
         startup.hStdOutput = nullptr;
         break;
-      case ChildOptions::Output::kBrokenPipe:
+      case ProcessOptions::Output::kBrokenPipe:
         makePipe(brokenRead, brokenWrite, 0);
         brokenRead.reset();
         startup.hStdOutput = brokenWrite.get();
@@ -316,7 +316,7 @@ ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& o
 
   // Feed standard input and drain both outputs together, so that a child
   // writing much to either never blocks.
-  ChildResult result;
+  ProcessResult result;
   std::string out, err;
   std::thread outReader([&] { drain(outRead.get(), out); });
   std::thread errReader([&] { drain(errRead.get(), err); });
@@ -361,8 +361,8 @@ std::string hostSystemPath(const std::string& path) {
 
 bool hostSystemReachable() { return !dosPath("/bin/sh").empty(); }
 
-ChildResult runHostSystemProgram(const std::vector<std::string>& argv,
-                                 const ChildOptions& options) {
+ProcessResult runHostSystemProgram(const std::vector<std::string>& argv,
+                                 const ProcessOptions& options) {
   // A Linux program that a Windows program starts under wine runs detached:
   // its exit status and output do not come back. A shell script therefore
   // runs it with its output in files and writes its status last, which this
@@ -418,7 +418,7 @@ ChildResult runHostSystemProgram(const std::vector<std::string>& argv,
     }
     ::Sleep(20);
   }
-  ChildResult result;
+  ProcessResult result;
   result.exitCode = std::stoi(readWhole(status));
   result.out = unixLineEnds(readWhole(work + L"\\out"));
   result.err = unixLineEnds(readWhole(work + L"\\err"));
@@ -426,4 +426,4 @@ ChildResult runHostSystemProgram(const std::vector<std::string>& argv,
   return result;
 }
 
-}  // namespace QSK::Platform
+}  // namespace QSK::Testing

@@ -1,6 +1,6 @@
-// Child processes with captured output, for the test suites and the tools
-// around them (not part of the libraries). One implementation per operating
-// system, like platform.h.
+// Child processes with captured output, for the test suites (the product
+// never starts one). One implementation per operating system, like the
+// product's platform layer.
 #pragma once
 
 #include <map>
@@ -8,16 +8,19 @@
 #include <string>
 #include <vector>
 
-namespace QSK::Platform {
+namespace QSK::Testing {
 
-struct ChildOptions {
+struct ProcessOptions {
   // Variables set in (or, with no value, removed from) the child's
   // environment, which otherwise is this process's.
   std::map<std::string, std::optional<std::string>> environment;
   std::string workingDirectory;  // empty: this process's
   std::string input;             // written to the child's standard input
-  int timeoutSeconds = 0;        // > 0: the child is killed after that long
-  // Where the child's standard output goes: captured in ChildResult::out, or
+  // > 0: the child is killed after that long (runProcess and the test
+  // helpers scale it by PlatformFacts::guardScale under wine; runChild takes
+  // it as it is).
+  int timeoutSeconds = 0;
+  // Where the child's standard output goes: captured in ProcessResult::out, or
   // (leaving `out` empty) a full device (POSIX only: /dev/full), closed, or a
   // pipe whose reading end is closed before the child starts. On POSIX
   // systems the child inherits SIGPIPE ignored.
@@ -25,7 +28,7 @@ struct ChildOptions {
   Output output = Output::kCaptured;
 };
 
-struct ChildResult {
+struct ProcessResult {
   int exitCode = -1;  // the exit status; 128 + signal number when killed
   std::string out;    // line ends as "\n" on every system
   std::string err;
@@ -37,7 +40,7 @@ struct ChildResult {
 // started. Under wine a Linux program (/usr/bin/xmllint, say) runs on the
 // Linux side through runHostSystemProgram, its arguments that are Windows
 // paths ("C:\\...") and its working directory given as Linux paths.
-ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& options);
+ProcessResult runChild(const std::vector<std::string>& argv, const ProcessOptions& options);
 
 // Programs of the machine the suite runs on. Under wine a Windows program can
 // start the Linux programs around it (unshare, for one) only detached; these
@@ -53,6 +56,7 @@ std::string hostSystemPath(const std::string& path);
 // Runs the host-system program `argv` (host paths) as runChild does; the
 // working directory and the environment entries are given to it as they
 // stand.
-ChildResult runHostSystemProgram(const std::vector<std::string>& argv, const ChildOptions& options);
+ProcessResult runHostSystemProgram(const std::vector<std::string>& argv,
+                                   const ProcessOptions& options);
 
-}  // namespace QSK::Platform
+}  // namespace QSK::Testing

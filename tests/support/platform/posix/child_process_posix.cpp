@@ -10,14 +10,14 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/child_process.h"
+#include "tests/support/platform/child_process.h"
 
 extern char** environ;
 
-namespace QSK::Platform {
+namespace QSK::Testing {
 namespace {
 
-std::vector<std::string> childEnvironment(const ChildOptions& options) {
+std::vector<std::string> childEnvironment(const ProcessOptions& options) {
   std::map<std::string, std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -47,7 +47,7 @@ std::vector<char*> pointers(std::vector<std::string>& texts) {
 
 }  // namespace
 
-ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& options) {
+ProcessResult runChild(const std::vector<std::string>& argv, const ProcessOptions& options) {
   std::vector<std::string> envStrings = childEnvironment(options);
   std::vector<char*> envp = pointers(envStrings);
   std::vector<std::string> args = argv;
@@ -63,16 +63,16 @@ ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& o
   posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
   int brokenPipe[2] = {-1, -1};
   switch (options.output) {
-    case ChildOptions::Output::kCaptured:
+    case ProcessOptions::Output::kCaptured:
       posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
       break;
-    case ChildOptions::Output::kFullDevice:
+    case ProcessOptions::Output::kFullDevice:
       posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
       break;
-    case ChildOptions::Output::kClosed:
+    case ProcessOptions::Output::kClosed:
       posix_spawn_file_actions_addclose(&actions, 1);
       break;
-    case ChildOptions::Output::kBrokenPipe:
+    case ProcessOptions::Output::kBrokenPipe:
       if (::pipe2(brokenPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
       ::close(brokenPipe[0]);
       posix_spawn_file_actions_adddup2(&actions, brokenPipe[1], 1);
@@ -105,7 +105,7 @@ ChildResult runChild(const std::vector<std::string>& argv, const ChildOptions& o
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
   bool killed = false;
-  ChildResult result;
+  ProcessResult result;
   std::size_t inputDone = 0;
   int inFd = inPipe[1];
   if (options.input.empty()) {
@@ -167,9 +167,9 @@ bool hostSystemReachable() { return true; }
 
 std::string hostSystemPath(const std::string& path) { return path; }
 
-ChildResult runHostSystemProgram(const std::vector<std::string>& argv,
-                                 const ChildOptions& options) {
+ProcessResult runHostSystemProgram(const std::vector<std::string>& argv,
+                                 const ProcessOptions& options) {
   return runChild(argv, options);
 }
 
-}  // namespace QSK::Platform
+}  // namespace QSK::Testing
