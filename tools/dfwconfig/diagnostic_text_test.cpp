@@ -24,7 +24,16 @@ TEST(DiagnosticText, SourceLineAndCaretUnderTheColumn) {
                 "\t<a>\t<servcies/></a>\n"       // tabs are kept, so the caret lines up
                 "  <b>caf\xC3\xA9 <x/></b>\r\n"  // é is one column; the CR is not shown
                 "  <c>\x01<y/></c>\n"            // a control character is escaped
-                "<last/>");                      // no line end at the end of the file
+                // Wide characters take two columns, combining marks none.
+                "  <d>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"
+                "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E<x/></d>\n"
+                "  <e>e\xCC\x81"
+                "e\xCC\x81"
+                "e\xCC\x81"
+                "e\xCC\x81"
+                "e\xCC\x81"
+                "e\xCC\x81<y/></e>\n"
+                "<last/>");  // no line end at the end of the file
   static const struct {
     const char* name;
     std::int32_t line;
@@ -39,8 +48,22 @@ TEST(DiagnosticText, SourceLineAndCaretUnderTheColumn) {
       {"escaped control character before the column", 4, 7,
        ":4:7: warning: never read [unknown-name]\n    <c>\\x01<y/></c>\n           ^\n"},
       {"first column", 1, 1, ":1:1: warning: never read [unknown-name]\n  <configuration>\n  ^\n"},
-      {"last line without a line end", 5, 2,
-       ":5:2: warning: never read [unknown-name]\n  <last/>\n   ^\n"},
+      {"wide characters before the column", 5, 15,
+       ":5:15: warning: never read [unknown-name]\n"
+       "    <d>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5"
+       "\xE6\x9C\xAC\xE8\xAA\x9E<x/></d>\n  " +
+           std::string(23, ' ') + "^\n"},
+      {"combining marks before the column", 6, 18,
+       ":6:18: warning: never read [unknown-name]\n"
+       "    <e>e\xCC\x81"
+       "e\xCC\x81"
+       "e\xCC\x81"
+       "e\xCC\x81"
+       "e\xCC\x81"
+       "e\xCC\x81<y/></e>\n  " +
+           std::string(11, ' ') + "^\n"},
+      {"last line without a line end", 7, 2,
+       ":7:2: warning: never read [unknown-name]\n  <last/>\n   ^\n"},
       {"line known, column not", 2, 0, ":2: warning: never read [unknown-name]\n"},
       {"line beyond the end of the file", 9, 1, ":9:1: warning: never read [unknown-name]\n"},
       {"no position", 0, 0, ": warning: never read [unknown-name]\n"},

@@ -79,6 +79,22 @@ TEST(TableOutputTest, ColumnsAlignTextLeftAndNumbersRightUnderTheirNames) {
             "  bignode             128             2           0            -1\n");
 }
 
+TEST(TableOutputTest, ColumnsAlignByDisplayWidth) {
+  QSKSequence<NodeClassInfo> records;
+  records.emplaceBack(NodeClassInfo{"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 8, 0, 0, 0, ""});
+  records.emplaceBack(NodeClassInfo{"n\xCC\x83o", 4, 0, 0, 0, ""});  // a combining tilde
+  records.emplaceBack(NodeClassInfo{"a", 16, 0, 0, 0, ""});
+  // Six columns, three and one: the numbers end under their names.
+  EXPECT_EQ(table(outcomeOf("ncc", "N", std::move(records))),
+            "read_ncc  N  3 records  ok\n"
+            "  nodeClass  maxProcesses  numProcesses  spareCount  totProcesses\n"
+            "  \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E" +
+                std::string(16, ' ') + "8             0           0             0\n" +
+                "  n\xCC\x83o" + std::string(20, ' ') +
+                "4             0           0             0\n"
+                "  a                    16             0           0             0\n");
+}
+
 TEST(TableOutputTest, WidthsCountCharactersAsShownAndNoLineEndsInBlanks) {
   QSKSequence<RKPathInfo> records;
   records.emplaceBack("\xC3\xA4\xC3\xA4", "x");  // two characters, four bytes

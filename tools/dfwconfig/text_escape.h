@@ -49,7 +49,11 @@ void scanForDisplay(std::string_view text, Plain&& plain, Escape&& escape) {
 
 // Characters of well-formed UTF-8.
 std::size_t characterCount(std::string_view text);
-// Columns on a terminal: one per character as shown.
+// The columns that character `code` takes on a terminal: 2 for the wide
+// and full-width characters of East Asian scripts, 0 for combining marks and
+// format characters, 1 for the others.
+std::size_t columnsOf(char32_t code);
+// Columns on a terminal of `text` as shown (tabs escaped).
 std::size_t displayWidth(std::string_view text);
 // Appends `text` to `out` as shown.
 void appendEscaped(std::string& out, std::string_view text);
