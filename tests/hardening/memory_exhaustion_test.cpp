@@ -31,12 +31,13 @@ constexpr std::uint64_t kStep = 3 * kMiB;
 // Far more than any read below needs.
 constexpr std::uint64_t kEnough = 1024 * kMiB;
 
-ProcessResult runLimited(std::uint64_t bytes, const std::vector<std::string>& args) {
+ProcessResult runLimited(std::uint64_t bytes, const std::vector<std::string>& args,
+                         ProcessOptions options = {}) {
   std::vector<std::string> limited = {"--signal=KILL", std::to_string(kGuardSeconds),
                                       "/usr/bin/prlimit", "--as=" + std::to_string(bytes),
                                       toolPath()};
   limited.insert(limited.end(), args.begin(), args.end());
-  return runToolAt("/usr/bin/timeout", limited);
+  return runToolAt("/usr/bin/timeout", limited, std::move(options));
 }
 
 // The least address space, in steps, in which the tool loads the component.
@@ -107,6 +108,35 @@ TEST(MemoryExhaustion, EndsInExit3AndAMessageNeverASignal) {
       EXPECT_TRUE(exhausted) << name << ": memory never ran out from " << start / kMiB << " MiB";
       EXPECT_TRUE(fitted) << name << ": no limit up to " << kEnough / kMiB << " MiB was enough";
     }
+  }
+}
+
+// A file not found names the places it was looked for: a long Resource list
+// and a long name (160 KB of input) made gigabytes of that message, where
+// the first few places and a count are what anybody reads.
+TEST(MemoryExhaustion, ANotFoundNamesAFewPlacesWhateverTheResourceList) {
+#ifdef QSK_ADDRESS_SPACE_RESERVED
+  GTEST_SKIP() << "the sanitizer's address space reservation leaves no room for a limit";
+#endif
+  const std::uint64_t start = startingLimit();
+  ASSERT_LT(start, kEnough) << "the tool does not start within " << kEnough / kMiB << " MiB";
+  constexpr int kDirectories = 20000;
+  std::string resources = "/a";
+  for (int i = 1; i < kDirectories; ++i) resources += ":/a";
+  const std::string name(100000, 'x');
+  ProcessOptions options;
+  options.environment["Resource"] = resources;
+  for (const bool json : {false, true}) {
+    std::vector<std::string> args = {"ncc", name};
+    if (json) args.insert(args.begin(), "--json");
+    const ProcessResult r = runLimited(start + 64 * kMiB, args, options);
+    EXPECT_EQ(r.exitCode, 1) << json << "\n" << describe(r).substr(0, 2000);
+    const std::string& shown = json ? r.out : r.err;
+    EXPECT_NE(shown.find(" and " + std::to_string(kDirectories - 4) +
+                         " more in the Resource directories."),
+              std::string::npos)
+        << json;
+    EXPECT_LT(shown.size(), 20 * name.size()) << json;
   }
 }
 

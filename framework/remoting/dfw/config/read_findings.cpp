@@ -41,11 +41,19 @@ std::string code_of(const QSKResult_22_9& result) {
 void ReadFindings::start_read() {
   if (!collecting()) return;
   looked_at_.clear();
+  places_not_kept_ = 0;
   released();
 }
 
 void ReadFindings::looked_at(const icu::UnicodeString& path) {
-  if (collecting()) looked_at_.push_back(QSK::StringUtility::utf8(path));
+  if (!collecting()) return;
+  // A long Resource list times a long name would make a message of
+  // gigabytes: the places after the first few are only counted.
+  if (looked_at_.size() == kPlacesNamed) {
+    ++places_not_kept_;
+  } else {
+    looked_at_.push_back(QSK::StringUtility::utf8(path));
+  }
 }
 
 void ReadFindings::loaded(const std::string& file, const QSKIService& configuration) {
@@ -95,6 +103,11 @@ void ReadFindings::failed(const QSKResult_22_9& result, const std::string& file,
     for (std::size_t i = 0; i < looked_at_.size(); ++i) {
       if (i > 0) finding.message += ", ";
       finding.message += looked_at_[i];
+    }
+    // Only the Resource directories come after the working directory.
+    if (places_not_kept_ > 0) {
+      finding.message +=
+          " and " + std::to_string(places_not_kept_) + " more in the Resource directories";
     }
     finding.message += ".";
   }

@@ -39,6 +39,9 @@ class ReadFindings {
   // A new read starts to look for its file: the paths of the last one are
   // forgotten, and so is its configuration.
   void start_read();
+  // The places a "not found" names; those after them are counted.
+  static constexpr std::size_t kPlacesNamed = 5;
+
   // The read looked for its file at `path` (kept for a "not found").
   void looked_at(const icu::UnicodeString& path);
   // `configuration` is about to load the read's file: it is asked to keep
@@ -70,8 +73,9 @@ class ReadFindings {
   QSKSequence<ConfigFinding>* sink_ = nullptr;
   std::string file_;
   QSKSmartPointer<QSKIConfigurationSourceInterface> source_;
-  std::uint64_t digest_ = 0;  // of the loaded bytes of file_
-  std::vector<std::string> looked_at_;
+  std::uint64_t digest_ = 0;            // of the loaded bytes of file_
+  std::vector<std::string> looked_at_;  // the first kPlacesNamed
+  std::size_t places_not_kept_ = 0;
 };
 
 }  // namespace QSK::Framework::Remoting

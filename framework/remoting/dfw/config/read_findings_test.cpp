@@ -582,6 +582,16 @@ TEST_F(ReadFindingsTest, LoadFailuresCarryWhereTheyHappened) {
   EXPECT_THAT(looked, HasSubstr(": " + std::filesystem::current_path().string() + "/nowhere.xml, " +
                                 first + "/nowhere.xml, " + second + "/nowhere.xml."));
 
+  // A long Resource list: the first places, then how many more.
+  findings_.setLength(0);
+  for (int i = 0; i < 5; ++i) appendQSKEnv_22_9("Resource", second);
+  read(*reader, Kind::kRsm, "nowhere.xml");
+  ASSERT_EQ(findings_.length(), 1u);
+  EXPECT_THAT(findings_[0].message,
+              HasSubstr(": " + std::filesystem::current_path().string() + "/nowhere.xml, " + first +
+                        "/nowhere.xml, " + second + "/nowhere.xml, " + second + "/nowhere.xml, " +
+                        second + "/nowhere.xml and 3 more in the Resource directories."));
+
   // An absolute name is looked for where it stands only.
   findings_.setLength(0);
   const std::string absolute = dir_.file("absent.xml");
