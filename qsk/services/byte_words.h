@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace QSK::Services::detail {
 
@@ -26,6 +27,18 @@ inline bool holdsByteBelow(std::uint64_t word, unsigned char limit) {
 // Whether a byte of `word` equals `byte`.
 inline bool holdsByte(std::uint64_t word, unsigned char byte) {
   return holdsByteBelow(word ^ (kEveryByte * byte), 1);
+}
+
+// Whether a byte of `text` is above 0x7F.
+inline bool holdsNonAsciiByte(std::string_view text) {
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    if ((loadWord(text.data() + at) & (kEveryByte * 0x80)) != 0) return true;
+  }
+  for (; at < text.size(); ++at) {
+    if (static_cast<unsigned char>(text[at]) >= 0x80) return true;
+  }
+  return false;
 }
 
 }  // namespace QSK::Services::detail

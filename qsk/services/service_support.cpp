@@ -1,5 +1,7 @@
 #include "service_support.h"
 
+#include <cstdio>
+
 namespace QSK::Services::detail {
 
 std::string excerpt(std::string_view text, std::size_t limit) {
@@ -10,6 +12,12 @@ std::string excerpt(std::string_view text, std::size_t limit) {
   std::string shortened(text.substr(0, cut));
   shortened += "...";
   return shortened;
+}
+
+std::string hexCode(std::string_view prefix, std::uint32_t value, int digits) {
+  char code[16];
+  std::snprintf(code, sizeof code, "%0*X", digits, static_cast<unsigned>(value));
+  return std::string(prefix) + code;
 }
 
 }  // namespace QSK::Services::detail

@@ -64,4 +64,8 @@ inline QSKResult_22_9 failure(std::uint32_t tableId, std::int32_t code,
 // travel in every copy of a result.
 std::string excerpt(std::string_view text, std::size_t limit = 160);
 
+// `prefix` and `value` in at least `digits` upper-case hexadecimal digits:
+// hexCode("U+", 0xE9, 4) is "U+00E9".
+std::string hexCode(std::string_view prefix, std::uint32_t value, int digits);
+
 }  // namespace QSK::Services::detail

@@ -26,11 +26,11 @@ constexpr std::size_t kNpos = std::string_view::npos;
 // offset in the file. Fragment mode keeps text and a second element at the
 // top level visible, to be refused here; white-space text is kept because a
 // leaf's value is its text exactly as written. Embedding an element's first
-// text in the element saves a node per leaf. Comments are kept for the
-// checks that pugixml leaves out.
+// text in the element saves a node per leaf. Comments and processing
+// instructions are kept for the checks that pugixml leaves out.
 constexpr unsigned kParseOptions =
     pugi::parse_cdata | pugi::parse_ws_pcdata | pugi::parse_embed_pcdata | pugi::parse_declaration |
-    pugi::parse_doctype | pugi::parse_fragment | pugi::parse_comments;
+    pugi::parse_doctype | pugi::parse_fragment | pugi::parse_comments | pugi::parse_pi;
 // Where elements and text are all there is, a leaf's text is one piece, and
 // the only white-space text that counts is that of a leaf without any other
 // content: what pugixml keeps in this mode. The white space between elements,
@@ -280,7 +280,8 @@ class Loader {
           if (!checkDeclaration(node)) return false;
           break;
         case pugi::node_comment:
-          if (!checkComment(node)) return false;
+        case pugi::node_pi:
+          if (!checkMarkup(node)) return false;
           break;
         case pugi::node_doctype:
           return fail(startOf(node), "document type declarations are not allowed");
@@ -296,6 +297,11 @@ class Loader {
   // standalone, in that order and nothing else.
   bool checkDeclaration(pugi::xml_node declaration) {
     const std::size_t start = startOf(declaration);
+    // pugixml takes "xml" in any case for the declaration.
+    if (const std::string_view target = declaration.name(); target != "xml") {
+      return fail(start + 2, "processing instruction target " + quoted(target) +
+                                 " is reserved (the XML declaration begins \"<?xml\")");
+    }
     const std::size_t bom = document_.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     if (start != bom) return fail(start, "the XML declaration must open the file");
     pugi::xml_attribute attribute = declaration.first_attribute();
@@ -333,6 +339,30 @@ class Loader {
     return true;
   }
 
+  // pugixml applies XML's rules to the ASCII characters of names but takes
+  // any byte from 0x80 for a name character: only names that hold such a
+  // byte are looked at again.
+  bool checkName(const char* name) {
+    if (!map_.holdsNonAscii()) return true;
+    const std::string_view text = name;
+    if (!holdsNonAsciiByte(text)) return true;
+    std::string problem;
+    const std::size_t fault = nameFault(text, problem);
+    return fault == kNpos || fail(offsetOf(name, 0) + fault, std::move(problem));
+  }
+
+  // Comments and processing instructions, which add nothing to the content.
+  bool checkMarkup(pugi::xml_node node) {
+    switch (node.type()) {
+      case pugi::node_comment:
+        return checkComment(node);
+      case pugi::node_pi:
+        return checkName(node.name());
+      default:
+        return true;
+    }
+  }
+
   // pugixml ends a comment at the first "-->" and takes "--" inside it.
   bool checkComment(pugi::xml_node comment) {
     const std::string_view text = comment.value();
@@ -358,8 +388,7 @@ class Loader {
         continue;
       }
       top.next = child.next_sibling();
-      if (child.type() == pugi::node_element && !enter(child)) return false;
-      if (child.type() == pugi::node_comment && !checkComment(child)) return false;
+      if (child.type() == pugi::node_element ? !enter(child) : !checkMarkup(child)) return false;
     }
     return true;
   }
@@ -372,10 +401,11 @@ class Loader {
       return fail(startOf(element),
                   "elements nested deeper than " + std::to_string(kMaxXmlDepth) + " levels");
     }
+    if (!checkName(element.name())) return false;
     Attributes attributes;
     if (!readAttributes(element, attributes)) return false;
-    // Children are elements and text only: comments and processing
-    // instructions are not kept, and pugixml refuses declarations and
+    // Children that count are elements and text: comments and processing
+    // instructions are only checked, and pugixml refuses declarations and
     // document types inside elements.
     bool hasElements = false;
     for (pugi::xml_node child = element.first_child(); child && !hasElements;
@@ -410,6 +440,7 @@ class Loader {
                         : key == "type" ? &attributes.type
                         : key == "list" ? &attributes.list
                                         : nullptr;
+      if (!checkName(attribute.name())) return false;
       const std::size_t at = offsetOf(attribute.name(), startOf(element));
       if (slot == nullptr) return fail(at, "unknown attribute " + quoted(key));
       if (slot->present) return fail(at, "attribute " + quoted(key) + " given twice");
@@ -459,7 +490,7 @@ class Loader {
 
   bool addLeaf(pugi::xml_node leaf, const Attributes& attributes) {
     for (pugi::xml_node child = leaf.first_child(); child; child = child.next_sibling()) {
-      if (child.type() == pugi::node_comment && !checkComment(child)) return false;
+      if (!checkMarkup(child)) return false;
     }
     const std::size_t pathLength = path_.size();
     const std::size_t components = components_;

@@ -156,6 +156,23 @@ TEST_F(XmlConfigurationTest, DocumentsGiveTheirEntries) {
        "<root name=\"ignored\"><a>1</a></root>\n<!-- after -->\n",
        {{"a", kConfigTypeString, false, {"1"}}}},
       {"empty configuration", "<configuration/>", {}},
+      // U+00B7 and combining marks inside a name, U+00C0, U+00E9, U+10000,
+      // and a processing instruction target beyond ASCII.
+      {"names beyond ASCII",
+       doc("<a\xC2\xB7"
+           "b>1</a\xC2\xB7"
+           "b><\xC3\x80>2</\xC3\x80><e\xCC\x81\xCD\xAF>3</e\xCC\x81\xCD\xAF>"
+           "<\xF0\x90\x80\x80>4</\xF0\x90\x80\x80><g\xC3\xA9><x\xE2\x80\xBF>5</x\xE2\x80\xBF>"
+           "<?p\xC3\xA9 x?></g\xC3\xA9>"),
+       {{"a\xC2\xB7"
+         "b",
+         kConfigTypeString,
+         false,
+         {"1"}},
+        {"\xC3\x80", kConfigTypeString, false, {"2"}},
+        {"e\xCC\x81\xCD\xAF", kConfigTypeString, false, {"3"}},
+        {"\xF0\x90\x80\x80", kConfigTypeString, false, {"4"}},
+        {"g\xC3\xA9.x\xE2\x80\xBF", kConfigTypeString, false, {"5"}}}},
   };
   for (const auto& c : cases) {
     QSKResult_22_9 result;
@@ -292,6 +309,48 @@ TEST_F(XmlConfigurationTest, FaultsNameFileLineColumnAndProblem) {
        "1:18: value \"-9223372036854775809\" of \"n\" is out of the 64-bit integer range"},
       {"leaves of different types", "<c>\n<a>1</a>\n<a type=\"int\">2</a>\n</c>",
        "3:1: leaves of \"a\" differ in type: int here, string before"},
+      // Names: XML 1.0's NameStartChar and NameChar beyond ASCII.
+      {"U+0085 in a name", "<c><a\xC2\x85/></c>", "1:6: character U+0085 cannot be part of a name"},
+      {"U+009B in a name", "<c><a\xC2\x9B/></c>", "1:6: character U+009B cannot be part of a name"},
+      {"U+00D7 in a name", "<c><a\xC3\x97/></c>", "1:6: character U+00D7 cannot be part of a name"},
+      {"U+00F7 in a name", "<c><a\xC3\xB7/></c>", "1:6: character U+00F7 cannot be part of a name"},
+      {"U+2000 in a name", "<c><a\xE2\x80\x80/></c>",
+       "1:6: character U+2000 cannot be part of a name"},
+      {"U+3000 in a name", "<c><a\xE3\x80\x80/></c>",
+       "1:6: character U+3000 cannot be part of a name"},
+      {"U+037E in a name", "<c><a\xCD\xBE/></c>", "1:6: character U+037E cannot be part of a name"},
+      {"a name starting with U+00B7",
+       "<c><\xC2\xB7"
+       "a/></c>",
+       "1:5: character U+00B7 cannot start a name"},
+      {"a name starting with U+0300",
+       "<c>\n  <\xCC\x80"
+       "a/></c>",
+       "2:4: character U+0300 cannot start a name"},
+      {"the document element's name", "<c\xC3\x97/>",
+       "1:3: character U+00D7 cannot be part of a name"},
+      {"a fault behind characters beyond ASCII", "<c><\xC3\xA9\xC3\xA9\xC3\x97/></c>",
+       "1:7: character U+00D7 cannot be part of a name"},
+      {"an attribute name", "<c><a n\xC3\x97=\"1\"/></c>",
+       "1:8: character U+00D7 cannot be part of a name"},
+      {"a processing instruction target", "<c><a>1<?p\xC3\x97 x?></a></c>",
+       "1:11: character U+00D7 cannot be part of a name"},
+      {"a processing instruction target outside the document element", "<c/><?\xCC\x80?>",
+       "1:7: character U+0300 cannot start a name"},
+      // pugixml holds ASCII characters of names to XML's rules.
+      {"a name starting with a digit", "<c><b>\xC3\xA9</b><1a/></c>", "1:13: unrecognised markup"},
+      {"an attribute name starting with a hyphen", "<c><a -n=\"1\"/></c>",
+       "1:7: malformed start tag"},
+      {"a processing instruction target starting with a dot", "<c><?.p?><a/></c>",
+       "1:6: malformed processing instruction or XML declaration"},
+      {"an entity name", "<c><a>&a\xC3\x97;</a></c>",
+       "1:7: \"&\" does not start a reference (write \"&amp;\" for \"&\")"},
+      {"declaration target in upper case", "<?XML version=\"1.0\"?><c/>",
+       "1:3: processing instruction target \"XML\" is reserved (the XML declaration begins "
+       "\"<?xml\")"},
+      {"declaration target in mixed case after the document element", "<c/>\n<?xMl?>",
+       "2:3: processing instruction target \"xMl\" is reserved (the XML declaration begins "
+       "\"<?xml\")"},
       {"columns count characters", "<c><a>\xC3\xA9&bad;</a></c>",
        "1:8: undefined entity \"&bad;\""},
       {"CR LF line ends", "<c>\r\n<a>&x;</a>\r\n</c>", "2:4: undefined entity \"&x;\""},

@@ -2,23 +2,13 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <string>
 
 #include "byte_words.h"
 #include "qsk/utf8.h"
+#include "service_support.h"
 
 namespace QSK::Services::detail {
-
-namespace {
-
-std::string hexCode(const char* prefix, std::uint32_t value, int digits) {
-  char code[16];
-  std::snprintf(code, sizeof code, "%0*X", digits, static_cast<unsigned>(value));
-  return prefix + std::string(code);
-}
-
-}  // namespace
 
 XmlSourceMap::XmlSourceMap(std::string_view text) : breaks_((text.size() + 63) / 64, 0) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") bom_ = 3;
@@ -29,7 +19,7 @@ XmlSourceMap::XmlSourceMap(std::string_view text) : breaks_((text.size() + 63) /
   };
   // Lines are tens of bytes long and mostly ASCII: most words hold no
   // control byte and no byte above 0x7F and are passed over whole.
-  for (std::size_t i = 0; i < text.size();) {
+  for (std::size_t i = bom_; i < text.size();) {
     if (i + 8 <= text.size()) {
       const std::uint64_t word = loadWord(text.data() + i);
       if (!holdsByteBelow(word, 0x20) && (word & (kEveryByte * 0x80)) == 0) {
@@ -49,6 +39,7 @@ XmlSourceMap::XmlSourceMap(std::string_view text) : breaks_((text.size() + 63) /
     } else if (c < 0x80) {
       ++i;
     } else {
+      nonAscii_ = true;
       char32_t code = 0;
       const std::size_t length = QSK::Utf8::wellFormedLength(text, i, code);
       if (length == 0) {

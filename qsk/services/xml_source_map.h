@@ -34,6 +34,8 @@ class XmlSourceMap {
   std::size_t forbiddenCharacter() const { return forbidden_; }
   // What is wrong at forbiddenCharacter(), for messages; empty when nothing.
   const std::string& forbiddenProblem() const { return problem_; }
+  // Whether a byte of the text is above 0x7F.
+  bool holdsNonAscii() const { return nonAscii_; }
 
   // The 1-based line and column (in characters; a byte-order mark is not
   // counted) of byte `offset` of `text`, the scanned text or the same text
@@ -72,6 +74,7 @@ class XmlSourceMap {
   std::size_t forbidden_ = std::string_view::npos;
   std::string problem_;
   std::size_t bom_ = 0;
+  bool nonAscii_ = false;
 };
 
 }  // namespace QSK::Services::detail

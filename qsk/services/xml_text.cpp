@@ -1,8 +1,10 @@
 #include "xml_text.h"
 
+#include <array>
 #include <cstdint>
 
 #include "byte_words.h"
+#include "qsk/utf8.h"
 #include "service_support.h"
 
 namespace QSK::Services::detail {
@@ -15,10 +17,30 @@ bool isXmlChar(std::uint32_t c) {
          (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-bool isNameByte(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '_' ||
-         b == ':' || b == '-' || b == '.' || b >= 0x80;
+// What an ASCII byte may be in a name.
+enum : unsigned char { kNameChar = 1, kNameStart = 2 };
+constexpr auto kAsciiNameClass = [] {
+  std::array<unsigned char, 0x80> classes{};
+  for (int c = 0; c < 0x80; ++c) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (letter || c == '_' || c == ':') classes[c] = kNameStart | kNameChar;
+    if ((c >= '0' && c <= '9') || c == '-' || c == '.') classes[c] = kNameChar;
+  }
+  return classes;
+}();
+
+bool isNameStartCode(char32_t c) {
+  return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+         (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || c == 0x200C || c == 0x200D ||
+         (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) ||
+         (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+         (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+// For code points from U+0080 only: ASCII goes through kAsciiNameClass.
+bool isNameCode(char32_t c, bool first) {
+  if (isNameStartCode(c)) return true;
+  return !first && (c == 0xB7 || (c >= 0x300 && c <= 0x36F) || c == 0x203F || c == 0x2040);
 }
 
 int digitValue(char c, bool hex) {
@@ -80,8 +102,7 @@ bool appendReference(std::string_view raw, std::size_t& at, std::string& out, Te
     at = i;
     return true;
   }
-  std::size_t i = start + 1;
-  while (i < raw.size() && isNameByte(raw[i])) ++i;
+  const std::size_t i = start + 1 + nameLength(raw.substr(start + 1));
   if (i == start + 1 || i == raw.size() || raw[i] != ';') {
     return refuse(start, "\"&\" does not start a reference (write \"&amp;\" for \"&\")", error);
   }
@@ -160,6 +181,41 @@ bool decode(std::string_view raw, Context context, std::string& out, TextError& 
 }
 
 }  // namespace
+
+std::size_t nameLength(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+      if ((kAsciiNameClass[byte] & (at == 0 ? kNameStart : kNameChar)) == 0) break;
+      ++at;
+      continue;
+    }
+    char32_t code = 0;
+    const std::size_t length = QSK::Utf8::wellFormedLength(text, at, code);
+    if (length == 0 || !isNameCode(code, at == 0)) break;
+    at += length;
+  }
+  return at;
+}
+
+std::size_t nameFault(std::string_view name, std::string& problem) {
+  const std::size_t at = nameLength(name);
+  if (at == name.size() && at > 0) return std::string_view::npos;
+  if (at == name.size()) {
+    problem = "a name is missing";
+    return at;
+  }
+  char32_t code = 0;
+  if (QSK::Utf8::wellFormedLength(name, at, code) == 0) {
+    problem = hexCode("byte 0x", static_cast<unsigned char>(name[at]), 2) +
+              " is not part of a well-formed UTF-8 character";
+  } else {
+    problem = hexCode("character U+", code, 4) +
+              (at == 0 ? " cannot start a name" : " cannot be part of a name");
+  }
+  return at;
+}
 
 bool isXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 

@@ -20,6 +20,15 @@ bool isXmlBlank(char c);
 // or npos.
 std::size_t firstNonBlank(std::string_view text);
 
+// The length in bytes of the longest XML name (XML 1.0, fifth edition:
+// NameStartChar, then NameChar) at the start of the UTF-8 `text`; 0 when
+// it does not start with one. ASCII bytes cost a table lookup; only the
+// others are decoded.
+std::size_t nameLength(std::string_view text);
+// The offset of the first character of `name` that makes it no XML name,
+// with what is wrong in `problem`; npos when it is one.
+std::size_t nameFault(std::string_view name, std::string& problem);
+
 // Appends the character data `raw` decoded to `out`: CR LF and lone CR read
 // as LF; the five predefined entities and character references are
 // resolved. Any other reference, a bare "&" and "]]>" are refused: false,

@@ -128,6 +128,80 @@ TEST(XmlTextTest, FindsSpecialBytesAtEveryPosition) {
   }
 }
 
+std::string utf8Of(char32_t c) {
+  std::string out;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+  } else if (c < 0x10000) {
+    out += {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+            static_cast<char>(0x80 | (c & 0x3F))};
+  } else {
+    out += {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+            static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+  }
+  return out;
+}
+
+// Both sides of every edge of XML 1.0's NameStartChar and NameChar ranges.
+TEST(XmlTextTest, NamesFollowTheNameCharacterRanges) {
+  enum Class { kNone, kInside, kAnywhere };
+  static const struct {
+    char32_t code;
+    Class allowed;
+  } cases[] = {
+      {'-', kInside},       {'.', kInside},      {'/', kNone},       {'0', kInside},
+      {'9', kInside},       {':', kAnywhere},    {';', kNone},       {'@', kNone},
+      {'A', kAnywhere},     {'Z', kAnywhere},    {'[', kNone},       {'^', kNone},
+      {'_', kAnywhere},     {'`', kNone},        {'a', kAnywhere},   {'z', kAnywhere},
+      {'{', kNone},         {0x7F, kNone},       {0x80, kNone},      {0xB6, kNone},
+      {0xB7, kInside},      {0xB8, kNone},       {0xBF, kNone},      {0xC0, kAnywhere},
+      {0xD6, kAnywhere},    {0xD7, kNone},       {0xD8, kAnywhere},  {0xF6, kAnywhere},
+      {0xF7, kNone},        {0xF8, kAnywhere},   {0x2FF, kAnywhere}, {0x300, kInside},
+      {0x36F, kInside},     {0x370, kAnywhere},  {0x37D, kAnywhere}, {0x37E, kNone},
+      {0x37F, kAnywhere},   {0x1FFF, kAnywhere}, {0x2000, kNone},    {0x200B, kNone},
+      {0x200C, kAnywhere},  {0x200D, kAnywhere}, {0x200E, kNone},    {0x203E, kNone},
+      {0x203F, kInside},    {0x2040, kInside},   {0x2041, kNone},    {0x206F, kNone},
+      {0x2070, kAnywhere},  {0x218F, kAnywhere}, {0x2190, kNone},    {0x2BFF, kNone},
+      {0x2C00, kAnywhere},  {0x2FEF, kAnywhere}, {0x2FF0, kNone},    {0x3000, kNone},
+      {0x3001, kAnywhere},  {0xD7FF, kAnywhere}, {0xE000, kNone},    {0xF8FF, kNone},
+      {0xF900, kAnywhere},  {0xFDCF, kAnywhere}, {0xFDD0, kNone},    {0xFDEF, kNone},
+      {0xFDF0, kAnywhere},  {0xFFFD, kAnywhere}, {0xFFFF, kNone},    {0x10000, kAnywhere},
+      {0xEFFFF, kAnywhere}, {0xF0000, kNone},    {0x10FFFF, kNone},
+  };
+  for (const auto& c : cases) {
+    const std::string character = utf8Of(c.code);
+    const std::string where = "code point " + std::to_string(c.code);
+    EXPECT_EQ(nameLength(character + "="), c.allowed == kAnywhere ? character.size() : 0) << where;
+    EXPECT_EQ(nameLength("a" + character + "="), c.allowed != kNone ? 1 + character.size() : 1)
+        << where;
+  }
+}
+
+TEST(XmlTextTest, NameFaultsSayWhichCharacterAndWhere) {
+  static const struct {
+    std::string name;
+    std::size_t at;  // npos: a name
+    const char* problem;
+  } cases[] = {
+      {"a\xC3\xA9\xC2\xB7-1", std::string_view::npos, ""},
+      {"\xC2\xB7"
+       "a",
+       0, "character U+00B7 cannot start a name"},
+      {"-a", 0, "character U+002D cannot start a name"},
+      {"\xC3\xA9\xC3\x97", 2, "character U+00D7 cannot be part of a name"},
+      {"ab\xE2\x86\x90", 2, "character U+2190 cannot be part of a name"},
+      {"a\xFF", 1, "byte 0xFF is not part of a well-formed UTF-8 character"},
+      {"", 0, "a name is missing"},
+  };
+  for (const auto& c : cases) {
+    std::string problem;
+    EXPECT_EQ(nameFault(c.name, problem), c.at) << c.name;
+    EXPECT_EQ(problem, c.problem) << c.name;
+  }
+}
+
 TEST(XmlTextTest, BlanksAreTheFourXmlOnes) {
   for (int c = 0; c < 256; ++c) {
     const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
