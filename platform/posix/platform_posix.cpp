@@ -139,6 +139,26 @@ bool writeStandardOutput(std::string_view text, std::string& error) {
   return true;
 }
 
+bool flushStandardOutput(std::string& error) {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  if (flushed && std::ferror(stdout) == 0) return true;
+  // stdio drops a buffer it failed to write: when nothing was left to
+  // flush, the failure's errno is long gone.
+  error = !flushed && errno != 0 ? errnoText(errno) : "an earlier write failed";
+  std::clearerr(stdout);
+  return false;
+}
+
+void openStandardErrorIfClosed() {
+  if (::fcntl(STDERR_FILENO, F_GETFD) >= 0 || errno != EBADF) return;
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0 || null == STDERR_FILENO) return;
+  // dup2 clears the close-on-exec flag: children get the same standard error.
+  ::dup2(null, STDERR_FILENO);
+  ::close(null);
+}
+
 StandardOutputToError::StandardOutputToError() {
   std::fflush(stdout);
   saved_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
@@ -147,6 +167,7 @@ StandardOutputToError::StandardOutputToError() {
 
 StandardOutputToError::~StandardOutputToError() {
   std::fflush(stdout);
+  std::clearerr(stdout);
   if (saved_ < 0) {
     ::close(STDOUT_FILENO);
     return;

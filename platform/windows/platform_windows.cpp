@@ -8,6 +8,7 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <fcntl.h>
 #include <io.h>
 
 #include <cerrno>
@@ -206,6 +207,33 @@ bool writeStandardOutput(std::string_view text, std::string& error) {
   return true;
 }
 
+bool flushStandardOutput(std::string& error) {
+  _doserrno = 0;
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  if (flushed && std::ferror(stdout) == 0) return true;
+  // As in writeStandardOutput: the system's error says more than errno. The
+  // C runtime drops a buffer it failed to write, so when nothing was left to
+  // flush the failure's error is long gone.
+  const unsigned long system = _doserrno;
+  error = flushed       ? "an earlier write failed"
+          : system != 0 ? errorText(system)
+          : errno != 0  ? std::strerror(errno)
+                        : "an earlier write failed";
+  std::clearerr(stdout);
+  return false;
+}
+
+void openStandardErrorIfClosed() {
+  // A program started without a standard error has no handle behind
+  // descriptor 2 (-2, or nothing at all).
+  if (::_get_osfhandle(2) >= 0) return;
+  const int null = ::_open("NUL", _O_WRONLY);
+  if (null < 0 || null == 2) return;
+  ::_dup2(null, 2);
+  ::_close(null);
+}
+
 StandardOutputToError::StandardOutputToError() {
   std::fflush(stdout);
   saved_ = ::_dup(1);
@@ -214,6 +242,7 @@ StandardOutputToError::StandardOutputToError() {
 
 StandardOutputToError::~StandardOutputToError() {
   std::fflush(stdout);
+  std::clearerr(stdout);
   if (saved_ < 0) {
     ::_close(1);
     return;

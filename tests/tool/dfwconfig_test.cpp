@@ -213,6 +213,32 @@ TEST(DfwConfigUsage, UnknownWordsGetTheNearestCommandOrOption) {
   }
 }
 
+// What the tool says about its arguments quotes them as the table form shows
+// texts: no argument can steer the terminal or add a line of its own.
+TEST_F(DfwConfigTest, MessagesQuoteArgumentsEscaped) {
+  const std::string forged = "x\x1b[2J\nforged: error";
+  const std::string shown = "x\\x1b[2J\\nforged: error";
+  static const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+  } cases[] = {
+      {"info KEY", {"info", forged}, 1},
+      {"check DIR", {"check", forged}, 2},
+      {"unknown command", {forged}, 2},
+      {"unknown option", {"--" + forged, "ncc"}, 2},
+      {"--set without =", {"--set", forged, "ncc"}, 2},
+      {"--component", {"--component", forged, "ncc"}, 3},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult r = runTool(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << describe(r);
+    EXPECT_THAT(r.err, HasSubstr(shown)) << c.name;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << c.name << "\n" << r.err;
+    EXPECT_THAT(r.err, Not(HasSubstr("\nforged"))) << c.name;
+  }
+}
+
 TEST_F(DfwConfigTest, ComponentThatCannotBeLoadedExitsWithThree) {
   const std::string textFile =
       dir_.write("text.so", std::string(200, '#') + " this is no shared library\n");

@@ -207,13 +207,21 @@ TEST(DfwConfigOutput, JsonKeepsStandardOutputForTheDocument) {
       {"check", "rr:nr", {"--json", "check", examples}, "======(NCC)"},
   };
   for (const auto& c : cases) {
-    ProcessOptions options;
-    options.environment["DEBUG_REMOTEBRIDGE"] = c.trace;
-    const ProcessResult r = runTool(c.args, options);
-    EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << describe(r);
-    EXPECT_FALSE(Json::parse(r.out, nullptr, false).is_discarded()) << c.name << "\n" << r.out;
-    EXPECT_THAT(r.err, HasSubstr(c.componentOutput)) << c.name;
-    EXPECT_THAT(r.out, Not(HasSubstr(c.componentOutput))) << c.name;
+    // With standard error closed the component's output has nowhere to go,
+    // and still never reaches standard output.
+    for (const bool errorClosed : {false, true}) {
+      ProcessOptions options;
+      options.environment["DEBUG_REMOTEBRIDGE"] = c.trace;
+      options.errorClosed = errorClosed;
+      const ProcessResult r = runTool(c.args, options);
+      const std::string name = std::string(c.name) + (errorClosed ? ", standard error closed" : "");
+      EXPECT_EQ(r.exitCode, 0) << name << "\n" << describe(r);
+      EXPECT_FALSE(Json::parse(r.out, nullptr, false).is_discarded()) << name << "\n" << r.out;
+      if (!errorClosed) {
+        EXPECT_THAT(r.err, HasSubstr(c.componentOutput)) << name;
+      }
+      EXPECT_THAT(r.out, Not(HasSubstr(c.componentOutput))) << name;
+    }
   }
 }
 

@@ -88,6 +88,40 @@ TEST(DfwConfigWriteFailure, ComponentOutputStillReachesStandardErrorUnderJson) {
   }
 }
 
+// Trace lines and dumps are output asked for: losing them is a failed write,
+// named once, whether or not an outcome follows them.
+TEST(DfwConfigWriteFailure, LostComponentOutputIsFourAlsoWithoutAnOutcome) {
+  const std::string examples = examplesDirectory();
+  const struct {
+    const char* name;
+    Output output;
+    const char* reason;
+  } outputs[] = {
+      {"full disk", Output::kFullDevice, "No space left on device"},
+      {"closed standard output", Output::kClosed, platformFacts().closedOutputText},
+      {"broken pipe, signal ignored", Output::kBrokenPipe, platformFacts().brokenPipeText},
+  };
+  const std::vector<std::vector<std::string>> commands{
+      {"-q", "ncc", examples + "/NCC.xml"},
+      {"--quiet", "check", examples},
+      {"rsm", examples + "/RSM.xml"},
+  };
+  const std::string message = "dfwconfig: cannot write to standard output: ";
+  for (const auto& o : outputs) {
+    if (o.output == Output::kFullDevice && !platformFacts().hasFullDevice) continue;
+    for (const std::vector<std::string>& args : commands) {
+      ProcessOptions options;
+      options.output = o.output;
+      options.environment["DEBUG_REMOTEBRIDGE"] = "nr:rr";
+      const ProcessResult r = runTool(args, options);
+      const std::string name = std::string(o.name) + ": " + args.front() + " " + args[1];
+      EXPECT_EQ(r.exitCode, 4) << name << "\n" << describe(r);
+      EXPECT_THAT(r.err, HasSubstr(message + o.reason + "\n")) << name;
+      EXPECT_EQ(r.err.find(message), r.err.rfind(message)) << name << ": named once\n" << r.err;
+    }
+  }
+}
+
 TEST(DfwConfigWriteFailure, ThreeWinsOverFour) {
   ProcessOptions options;
   options.output = failingOutput();

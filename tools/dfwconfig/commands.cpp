@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
-#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -19,6 +18,7 @@
 #include "tools/dfwconfig/outcome_writer.h"
 #include "tools/dfwconfig/suggestion.h"
 #include "tools/dfwconfig/table_output.h"
+#include "tools/dfwconfig/tool_message.h"
 
 namespace QSK::Tools::DfwConfig {
 namespace {
@@ -60,19 +60,20 @@ std::vector<Diagnostic> diagnosticsOf(const ReadRequest& request, const ReadOutc
 }
 
 // Runs the reads in order, each on a new reader object. With `componentOutputToError`
-// the component's own output goes to standard error meanwhile. On success
-// returns kExitSuccess with one outcome per request; when a reader cannot be
-// had or a read raises, writes the reason to standard error and returns
+// the component's own output goes to standard error meanwhile; otherwise
+// `out` learns whether it reached standard output. On success returns
+// kExitSuccess with one outcome per request; when a reader cannot be had or
+// a read raises, writes the reason to standard error and returns
 // kExitComponentFailure.
 int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests,
-             bool componentOutputToError, std::vector<ReadOutcome>& outcomes) {
+             bool componentOutputToError, OutcomeWriter& out, std::vector<ReadOutcome>& outcomes) {
   std::optional<QSK::Platform::StandardOutputToError> redirection;
   if (componentOutputToError) redirection.emplace();
   for (const ReadRequest& request : requests) {
     ReaderObject object;
     std::string error;
     if (!session.newReader(object, error)) {
-      std::cerr << "dfwconfig: " << error << '\n';
+      reportToolMessage(error);
       return kExitComponentFailure;
     }
     std::optional<std::string> raised;
@@ -86,9 +87,13 @@ int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests
       raised = "an exception of unknown type";
     }
     // What the component wrote comes before anything the tool writes.
-    std::fflush(stdout);
+    if (redirection) {
+      std::fflush(stdout);
+    } else {
+      out.flushComponentOutput();
+    }
     if (raised) {
-      std::cerr << "dfwconfig: " << request.operation->name << " raised: " << *raised << '\n';
+      reportToolMessage(std::string(request.operation->name) + " raised: " + *raised);
       return kExitComponentFailure;
     }
     outcomes.back().diagnostics = diagnosticsOf(request, outcomes.back(), findings);
@@ -113,10 +118,9 @@ enum class Form { kTables, kSummaryLines };
 // (unless they are in the JSON document), then each outcome on standard
 // output; with --json one document, an array when `jsonArray`.
 int report(const std::vector<ReadOutcome>& outcomes, const ToolOptions& options, Form form,
-           bool jsonArray) {
+           bool jsonArray, OutcomeWriter& out) {
   const bool textDiagnostics = !options.json || options.quiet;
   DiagnosticTextWriter diagnosticText(textDiagnostics && diagnosticColourWanted());
-  OutcomeWriter out;
   for (const ReadOutcome& outcome : outcomes) {
     if (textDiagnostics && !outcome.diagnostics.empty()) {
       std::string text;
@@ -140,44 +144,45 @@ int report(const std::vector<ReadOutcome>& outcomes, const ToolOptions& options,
   return worseExit(out.status(), statusOf(outcomes, options.strict));
 }
 
-int runRead(ComponentSession& session, const ToolOptions& options) {
+int runRead(ComponentSession& session, const ToolOptions& options, OutcomeWriter& out) {
   std::vector<ReadRequest> requests;
   for (const std::string& file : options.files) requests.push_back({options.operation, file, {}});
   if (requests.empty()) requests.push_back({options.operation, {}, {}});
   std::vector<ReadOutcome> outcomes;
-  if (const int status = runReads(session, requests, options.json, outcomes);
+  if (const int status = runReads(session, requests, options.json, out, outcomes);
       status != kExitSuccess) {
     return status;
   }
-  return report(outcomes, options, Form::kTables, options.files.size() > 1);
+  return report(outcomes, options, Form::kTables, options.files.size() > 1, out);
 }
 
-int runCheck(ComponentSession& session, const ToolOptions& options) {
+int runCheck(ComponentSession& session, const ToolOptions& options, OutcomeWriter& out) {
   // A mistyped directory must not pass as a check of the defaults.
   if (options.argument &&
       QSK::Platform::fileStatus(*options.argument).kind != QSK::Platform::FileKind::kDirectory) {
-    std::cerr << "dfwconfig: check: " << *options.argument << " is not a directory\n";
+    reportToolMessage("check: " + *options.argument + " is not a directory");
     return kExitUsage;
   }
   std::vector<ReadOutcome> outcomes;
-  if (const int status = runReads(session, checkRequests(options.argument), options.json, outcomes);
+  if (const int status =
+          runReads(session, checkRequests(options.argument), options.json, out, outcomes);
       status != kExitSuccess) {
     return status;
   }
-  return report(outcomes, options, Form::kSummaryLines, true);
+  return report(outcomes, options, Form::kSummaryLines, true, out);
 }
 
-int runInfo(const ComponentSession& session, const ToolOptions& options) {
+int runInfo(const ComponentSession& session, const ToolOptions& options, OutcomeWriter& out) {
   const auto keys =
       QSK::StringUtility::baseStringUtilityInstance_22_9().split(session.info("?"), ",", -1, true);
   std::vector<std::pair<std::string, std::string>> entries;
   if (options.argument) {
     std::string value = session.info(*options.argument);
     if (value.empty()) {
-      std::string message = "dfwconfig: info: unknown key \"" + *options.argument + "\"";
+      std::string message = "info: unknown key \"" + *options.argument + "\"";
       const std::string nearest = nearestName(*options.argument, keys);
       if (!nearest.empty()) message += "; did you mean " + nearest + "?";
-      std::cerr << message << " (keys: " << session.info("?") << ")\n";
+      reportToolMessage(message + " (keys: " + session.info("?") + ")");
       return kExitReadFailed;
     }
     entries.emplace_back(*options.argument, std::move(value));
@@ -185,7 +190,6 @@ int runInfo(const ComponentSession& session, const ToolOptions& options) {
     for (const std::string& key : keys) entries.emplace_back(key, session.info(key));
   }
   if (options.quiet) return kExitSuccess;
-  OutcomeWriter out;
   if (options.json) {
     out.write(infoJsonText(entries));
   } else {
@@ -196,8 +200,7 @@ int runInfo(const ComponentSession& session, const ToolOptions& options) {
   return out.status();
 }
 
-int runVersion(const ComponentSession& session) {
-  OutcomeWriter out;
+int runVersion(const ComponentSession& session, OutcomeWriter& out) {
   out.write("dfwconfig " + session.info("MajorVersion") + '.' + session.info("MinorVersion") +
             " (" + session.info("Name") + ", build " + session.info("BuildNumber") + ' ' +
             session.info("BuildLabel") + ", " + session.info("BuildDate") + ' ' +
@@ -208,18 +211,21 @@ int runVersion(const ComponentSession& session) {
 }  // namespace
 
 int runCommand(ComponentSession& session, const ToolOptions& options) {
-  if (options.version) return runVersion(session);
-  switch (options.command) {
-    case Command::kRead:
-      return runRead(session, options);
-    case Command::kCheck:
-      return runCheck(session, options);
-    case Command::kInfo:
-      return runInfo(session, options);
-    case Command::kNone:
-      break;
+  OutcomeWriter out;
+  int status = kExitUsage;
+  if (options.version) {
+    status = runVersion(session, out);
+  } else if (options.command == Command::kRead) {
+    status = runRead(session, options, out);
+  } else if (options.command == Command::kCheck) {
+    status = runCheck(session, options, out);
+  } else if (options.command == Command::kInfo) {
+    status = runInfo(session, options, out);
   }
-  return kExitUsage;
+  // The component's output is output asked for, also where no outcome
+  // follows it (--quiet).
+  out.flushComponentOutput();
+  return worseExit(status, out.status());
 }
 
 }  // namespace QSK::Tools::DfwConfig

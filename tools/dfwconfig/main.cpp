@@ -2,7 +2,6 @@
 // and runs its reads, as the framework kernel would.
 #include <cstdio>
 #include <exception>
-#include <iostream>
 #include <new>
 #include <string>
 #include <vector>
@@ -13,12 +12,15 @@
 #include "tools/dfwconfig/component_session.h"
 #include "tools/dfwconfig/exit_status.h"
 #include "tools/dfwconfig/options.h"
+#include "tools/dfwconfig/tool_message.h"
 
 namespace {
 
 using namespace QSK::Tools::DfwConfig;
 
 int runTool(int argc, char** argv) {
+  // Before anything opens a file that could take its descriptor.
+  QSK::Platform::openStandardErrorIfClosed();
   QSK::Platform::useUtf8Console();
   // UTF-8 on every system, whatever the console's code page.
   const std::vector<std::string> arguments = QSK::Platform::commandLineArguments(argc, argv);
@@ -38,7 +40,7 @@ int runTool(int argc, char** argv) {
   std::string error;
   if (!session.load(options.componentPath.empty() ? defaultComponentPath() : options.componentPath,
                     error)) {
-    std::cerr << "dfwconfig: " << error << '\n';
+    reportToolMessage(error);
     return kExitComponentFailure;
   }
   return runCommand(session, options);
@@ -63,7 +65,12 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     reportFailure("out of memory");
   } catch (const std::exception& e) {
-    reportFailure(e.what());
+    // The text may quote a path; escaping it takes memory that may be gone.
+    try {
+      reportToolMessage(e.what());
+    } catch (...) {
+      reportFailure(e.what());
+    }
   } catch (...) {
     reportFailure("an exception of unknown type");
   }

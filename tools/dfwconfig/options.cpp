@@ -7,6 +7,7 @@
 #include "tools/dfwconfig/exit_status.h"
 #include "tools/dfwconfig/outcome_writer.h"
 #include "tools/dfwconfig/suggestion.h"
+#include "tools/dfwconfig/text_escape.h"
 
 namespace QSK::Tools::DfwConfig {
 namespace {
@@ -142,6 +143,16 @@ std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& 
   // option is also accepted after the command word.
   app.fallthrough();
   app.require_subcommand(0, 1);
+  // Usage errors quote the arguments: shown escaped, as the table form
+  // shows texts, so that no argument can add a line or steer the terminal.
+  app.failure_message([](const CLI::App* failed, const CLI::Error& error) {
+    const std::string plain = CLI::FailureMessage::simple(failed, error);
+    const std::string_view what = error.what();
+    std::string message;
+    appendEscaped(message, what);
+    // What the plain message adds after the error's text: the hint to --help.
+    return message + (plain.compare(0, what.size(), what) == 0 ? plain.substr(what.size()) : "\n");
+  });
 
   struct CommandWord {
     CLI::App* app;

@@ -66,10 +66,23 @@ bool isTerminal(StandardStream stream);
 // part of `text` may have been written.
 bool writeStandardOutput(std::string_view text, std::string& error);
 
+// Flushes what the C runtime buffers for stdout (output of the process's
+// libraries, such as trace lines) and tells whether all of it, since the
+// last call, reached standard output. On failure returns false, stores the
+// system's reason in `error` and forgets the failure, so that it is told
+// once.
+bool flushStandardOutput(std::string& error);
+// Points a closed standard error at the null device, so that what is sent
+// there (a standard output redirected to it, for one) goes nowhere and no
+// file the process opens later takes its place. No effect when it is open.
+void openStandardErrorIfClosed();
+
 // While an object lives, whatever the process writes to standard output
 // (descriptor 1 and everything above it: stdout, std::cout) goes to standard
 // error instead; its end restores standard output as it was, closed
-// included. stdout is flushed on both ends, so no text crosses over.
+// included. stdout is flushed on both ends, so no text crosses over, and
+// a write failure on standard error meanwhile is not left for
+// flushStandardOutput to find.
 // REQUIRES: no other thread writes to standard output meanwhile; objects
 // end in the reverse order of their start.
 class StandardOutputToError {

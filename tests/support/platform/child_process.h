@@ -26,6 +26,8 @@ struct ProcessOptions {
   // systems the child inherits SIGPIPE ignored.
   enum class Output { kCaptured, kFullDevice, kClosed, kBrokenPipe };
   Output output = Output::kCaptured;
+  // Standard error closed instead of captured (`err` stays empty).
+  bool errorClosed = false;
 };
 
 struct ProcessResult {

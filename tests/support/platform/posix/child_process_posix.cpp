@@ -78,7 +78,11 @@ ProcessResult runChild(const std::vector<std::string>& argv, const ProcessOption
       posix_spawn_file_actions_adddup2(&actions, brokenPipe[1], 1);
       break;
   }
-  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  if (options.errorClosed) {
+    posix_spawn_file_actions_addclose(&actions, 2);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  }
   if (!options.workingDirectory.empty()) {
     posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
   }
