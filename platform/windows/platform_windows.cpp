@@ -208,19 +208,19 @@ bool writeStandardOutput(std::string_view text, std::string& error) {
 }
 
 bool flushStandardOutput(std::string& error) {
-  _doserrno = 0;
-  errno = 0;
-  const bool flushed = std::fflush(stdout) == 0;
-  if (flushed && std::ferror(stdout) == 0) return true;
-  // As in writeStandardOutput: the system's error says more than errno. The
-  // C runtime drops a buffer it failed to write, so when nothing was left to
-  // flush the failure's error is long gone.
-  const unsigned long system = _doserrno;
-  error = flushed       ? "an earlier write failed"
-          : system != 0 ? errorText(system)
-          : errno != 0  ? std::strerror(errno)
-                        : "an earlier write failed";
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return true;
   std::clearerr(stdout);
+  // The C runtime drops a buffer it failed to write and keeps no error that
+  // says why: the handle, asked again with a write of nothing, tells.
+  const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(1));
+  DWORD written = 0;
+  if (handle == INVALID_HANDLE_VALUE || handle == nullptr) {
+    error = errorText(ERROR_INVALID_HANDLE);
+  } else if (!::WriteFile(handle, "", 0, &written, nullptr)) {
+    error = lastErrorText();
+  } else {
+    error = "an earlier write failed";
+  }
   return false;
 }
 

@@ -165,6 +165,8 @@ TEST(DfwConfigDiagnostics, TextFormOfACheckWarning) {
                 ": warning: not read: read_sdc looks for SDC.xml, and names differ in case "
                 "[file-name-case]\n";
   }
+  expected +=
+      caseMatters ? "dfwconfig: 2 warnings in 2 files\n" : "dfwconfig: 1 warning in 1 file\n";
   EXPECT_EQ(r.err, expected);
   EXPECT_THAT(r.out, StartsWith("read_rsm  (no file)  0 records  ok\n"));
 }
@@ -192,6 +194,198 @@ TEST(DfwConfigDiagnostics, ColourOnlyOnATerminalWithoutNoColor) {
   const ProcessResult piped = runTool({"--set", kSdcSetting, "check", dir.path()}, plain);
   EXPECT_THAT(piped.err, HasSubstr(": warning: none of RSM.xml"));
   EXPECT_THAT(piped.err, Not(HasSubstr("\x1b[")));
+
+  // --color=never wins over the terminal.
+  const ProcessResult never =
+      runGuarded({"/usr/bin/script", "-qec", command + " --color=never", "/dev/null"}, plain);
+  ASSERT_EQ(never.exitCode, 0) << describe(never);
+  EXPECT_THAT(never.out, Not(HasSubstr("\x1b[")));
+}
+
+// For logs that render colours: --color=always wins over a pipe and NO_COLOR.
+TEST(DfwConfigDiagnostics, ColourAlwaysWhereAsked) {
+  TempDir dir;
+  ProcessOptions noColor;
+  noColor.environment["NO_COLOR"] = "";
+  const ProcessResult always =
+      runTool({"--set", kSdcSetting, "--color", "always", "check", dir.path()}, noColor);
+  EXPECT_EQ(always.exitCode, 0) << describe(always);
+  EXPECT_THAT(always.err, HasSubstr("\x1b[1;35mwarning:\x1b[0m none of RSM.xml"));
+  const ProcessResult bad = runTool({"--color=sometimes", "check", dir.path()});
+  EXPECT_EQ(bad.exitCode, 2) << describe(bad);
+  EXPECT_THAT(bad.err, HasSubstr("sometimes"));
+}
+
+// An RSM file of `count` entries whose names the reader does not use, and
+// `empty` empty service names: that many warnings of each code.
+std::string rsmWithWarnings(int count, int empty = 0) {
+  std::string services;
+  for (int i = 0; i < count; ++i) {
+    services += "<servcies" + std::to_string(i) + ">A</servcies" + std::to_string(i) + ">\n";
+  }
+  for (int i = 0; i < empty; ++i) services += "<services> </services>\n";
+  return rsmWithServices(services);
+}
+
+std::size_t countOf(const std::string& text, const std::string& needle) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos;
+       at = text.find(needle, at + needle.size())) {
+    ++count;
+  }
+  return count;
+}
+
+std::string lastLine(const std::string& text) {
+  const std::size_t end = text.size() - (text.ends_with('\n') ? 1 : 0);
+  const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start + 1));
+}
+
+TEST(DfwConfigDiagnostics, TextFormEndsWithTheCountsAndKeepsToTheLimit) {
+  TempDir dir;
+  const std::string sixty = dir.write("sixty.xml", rsmWithWarnings(60));
+  const std::string three = dir.write("three.xml", rsmWithWarnings(2, 1));
+  const std::string one = dir.write("one.xml", rsmWithWarnings(1));
+  const std::string missing = dir.file("absent.xml");
+  static const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::size_t shown;
+    std::string hiddenLine;  // empty: none
+    std::string countLine;
+  } cases[] = {
+      {"one warning", {one}, 1, "", "dfwconfig: 1 warning in 1 file"},
+      {"one error", {missing}, 1, "", "dfwconfig: 1 error in 1 file"},
+      {"errors and warnings of several files",
+       {three, missing, one},
+       5,
+       "",
+       "dfwconfig: 1 error and 4 warnings in 3 files"},
+      {"over the default limit",
+       {sixty},
+       50,
+       "dfwconfig: 10 more diagnostics are not shown; --max-diagnostics 0 shows all",
+       "dfwconfig: 60 warnings in 1 file"},
+      {"no limit", {"--max-diagnostics", "0", sixty}, 60, "", "dfwconfig: 60 warnings in 1 file"},
+      {"the limit spans the files",
+       {"--max-diagnostics", "4", three, one, missing},
+       4,
+       "dfwconfig: 1 more diagnostic is not shown; --max-diagnostics 0 shows all",
+       "dfwconfig: 1 error and 4 warnings in 3 files"},
+      {"under --quiet",
+       {"-q", "--max-diagnostics=1", three},
+       1,
+       "dfwconfig: 2 more diagnostics are not shown; --max-diagnostics 0 shows all",
+       "dfwconfig: 3 warnings in 1 file"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"rsm"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult r = runTool(args);
+    EXPECT_THAT(r.exitCode, ::testing::AnyOf(0, 1)) << c.name << "\n" << describe(r);
+    EXPECT_EQ(countOf(r.err, ": warning: ") + countOf(r.err, ": error: "), c.shown) << c.name;
+    EXPECT_EQ(lastLine(r.err), c.countLine) << c.name << "\n" << r.err;
+    EXPECT_EQ(countOf(r.err, "more diagnostic"), c.hiddenLine.empty() ? 0u : 1u) << c.name;
+    if (!c.hiddenLine.empty()) {
+      EXPECT_THAT(r.err, HasSubstr("\n" + c.hiddenLine + "\n")) << c.name;
+    }
+  }
+}
+
+TEST(DfwConfigDiagnostics, DocumentsHoldEveryDiagnosticUnlessALimitIsGiven) {
+  TempDir dir;
+  const std::string sixty = dir.write("sixty.xml", rsmWithWarnings(60));
+  const std::string three = dir.write("three.xml", rsmWithWarnings(2, 1));
+  static const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::size_t> kept;     // per document
+    std::vector<std::size_t> omitted;  // per document
+  } cases[] = {
+      {"no limit given", {sixty, three}, {60, 3}, {0, 0}},
+      {"a limit within the first", {"--max-diagnostics", "5", sixty, three}, {5, 0}, {55, 3}},
+      {"a limit into the second", {"--max-diagnostics", "61", sixty, three}, {60, 1}, {0, 2}},
+      {"0 is no limit", {"--max-diagnostics", "0", sixty, three}, {60, 3}, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--json", "rsm"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult r = runTool(args);
+    EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << describe(r);
+    EXPECT_EQ(r.err, "") << c.name;
+    const Json documents = parsedOut(r);
+    ASSERT_EQ(documents.size(), 2u) << c.name;
+    for (std::size_t i = 0; i < 2; ++i) {
+      const Json& summary = documents[i]["summary"];
+      EXPECT_EQ(documents[i]["diagnostics"].size(), c.kept[i]) << c.name << ", document " << i;
+      EXPECT_EQ(summary["omitted"], c.omitted[i]) << c.name << ", document " << i;
+      EXPECT_EQ(summary["warnings"], i == 0 ? 60 : 3) << c.name;
+      EXPECT_EQ(summary["errors"], 0) << c.name;
+    }
+  }
+}
+
+TEST(DfwConfigDiagnostics, WarningsSwitchedOffByCode) {
+  TempDir dir;
+  const std::string file = dir.write("RSM.xml", rsmWithWarnings(2, 1));
+  static const struct {
+    const char* name;
+    std::vector<std::string> options;
+    std::vector<std::string> codes;
+  } cases[] = {
+      {"none off", {}, {"unknown-name", "unknown-name", "empty-service-name"}},
+      {"one code off", {"--disable", "unknown-name"}, {"empty-service-name"}},
+      {"two codes in one", {"--disable=unknown-name,empty-service-name"}, {}},
+      {"repeated, after the command word",
+       {"--disable", "empty-service-name", "--disable", "unknown-name"},
+       {}},
+      {"on again",
+       {"--disable", "unknown-name,empty-service-name", "--enable", "unknown-name"},
+       {"unknown-name", "unknown-name"}},
+      {"off again after on",
+       {"--enable", "unknown-name", "--disable", "unknown-name"},
+       {"empty-service-name"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"--json", "rsm", file};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ProcessResult r = runTool(args);
+    EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << describe(r);
+    const Json document = parsedOut(r);
+    EXPECT_EQ(codesOf(document), c.codes) << c.name;
+    EXPECT_EQ(document["summary"]["warnings"], c.codes.size()) << c.name;
+    // A warning switched off is no failure under --strict either.
+    args.push_back("--strict");
+    EXPECT_EQ(runTool(args).exitCode, c.codes.empty() ? 0 : 1) << c.name;
+  }
+}
+
+TEST(DfwConfigDiagnostics, SwitchingAnUnknownCodeOrAnErrorIsBadUsage) {
+  static const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {"misspelt",
+       {"--disable", "unknwn-name"},
+       "unknown code unknwn-name; did you mean unknown-name?"},
+      {"nothing close", {"--enable", "frobnicate"}, "unknown code frobnicate\n"},
+      {"one bad among good",
+       {"--disable", "bad-port,duplcate-value"},
+       "unknown code duplcate-value; did you mean duplicate-value?"},
+      {"an error",
+       {"--disable", "DfwConfigReaderErrors.102"},
+       "DfwConfigReaderErrors.102 is an error, and errors cannot be disabled"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"ncc", examplesDirectory() + "/NCC.xml"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult r = runTool(args);
+    EXPECT_EQ(r.exitCode, 2) << c.name << "\n" << describe(r);
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_THAT(r.err, HasSubstr(c.message)) << c.name;
+  }
 }
 
 TEST(DfwConfigOutput, JsonKeepsStandardOutputForTheDocument) {
@@ -318,6 +512,9 @@ TEST(DfwConfigOutputSchema, RefusesDocumentsThatBreakTheContract) {
     Json value;  // null: remove the member
   } cases[] = {
       {"diagnostics missing", "/diagnostics", nullptr},
+      {"summary missing", "/summary", nullptr},
+      {"a count below zero", "/summary/omitted", -1},
+      {"tool without version", "/tool/version", nullptr},
       {"record key missing", "/records/0/description", nullptr},
       {"number as text", "/records/0/maxProcesses", "8"},
       {"unknown operation", "/operation", "read_xyz"},

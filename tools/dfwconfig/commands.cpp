@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -47,7 +48,8 @@ class FindingsCollection {
 // the component found, in file order; a failure the component did not
 // report as a finding gets one from the result.
 std::vector<Diagnostic> diagnosticsOf(const ReadRequest& request, const ReadOutcome& outcome,
-                                      const QSKSequence<ConfigFinding>& findings) {
+                                      const QSKSequence<ConfigFinding>& findings,
+                                      const std::set<std::string>& disabledCodes) {
   std::vector<Diagnostic> diagnostics = request.diagnostics;
   appendFindings(findings, outcome.file, diagnostics);
   if (!outcome.result.ok() &&
@@ -55,20 +57,29 @@ std::vector<Diagnostic> diagnosticsOf(const ReadRequest& request, const ReadOutc
                    [](const Diagnostic& d) { return d.severity == Severity::kError; })) {
     diagnostics.push_back(diagnosticOfResult(outcome.result, outcome.file));
   }
+  removeDisabled(diagnostics, disabledCodes);
   sortDiagnostics(diagnostics);
   return diagnostics;
 }
 
-// Runs the reads in order, each on a new reader object. With `componentOutputToError`
-// the component's own output goes to standard error meanwhile; otherwise
-// `out` learns whether it reached standard output. On success returns
+// Whether the outcome is a document (JSON, SARIF) on standard output, which
+// then holds nothing else: the component's own output and the diagnostics
+// go elsewhere.
+bool printsDocument(const ToolOptions& options) {
+  return options.format != OutputFormat::kText && !options.quiet;
+}
+
+// Runs the reads in order, each on a new reader object. When a document is
+// printed the component's own output goes to standard error meanwhile;
+// otherwise `out` learns whether it reached standard output. Warnings of
+// disabled codes are dropped. On success returns
 // kExitSuccess with one outcome per request; when a reader cannot be had or
 // a read raises, writes the reason to standard error and returns
 // kExitComponentFailure.
 int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests,
-             bool componentOutputToError, OutcomeWriter& out, std::vector<ReadOutcome>& outcomes) {
+             const ToolOptions& options, OutcomeWriter& out, std::vector<ReadOutcome>& outcomes) {
   std::optional<QSK::Platform::StandardOutputToError> redirection;
-  if (componentOutputToError) redirection.emplace();
+  if (printsDocument(options)) redirection.emplace();
   for (const ReadRequest& request : requests) {
     ReaderObject object;
     std::string error;
@@ -96,7 +107,9 @@ int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests
       reportToolMessage(std::string(request.operation->name) + " raised: " + *raised);
       return kExitComponentFailure;
     }
-    outcomes.back().diagnostics = diagnosticsOf(request, outcomes.back(), findings);
+    ReadOutcome& outcome = outcomes.back();
+    outcome.diagnostics = diagnosticsOf(request, outcome, findings, options.disabledCodes);
+    outcome.found = countDiagnostics(outcome.diagnostics);
   }
   return kExitSuccess;
 }
@@ -114,32 +127,92 @@ int statusOf(const std::vector<ReadOutcome>& outcomes, bool strict) {
 
 enum class Form { kTables, kSummaryLines };
 
-// Writes the outcomes: diagnostics in the text form on standard error
-// (unless they are in the JSON document), then each outcome on standard
-// output; with --json one document, an array when `jsonArray`.
-int report(const std::vector<ReadOutcome>& outcomes, const ToolOptions& options, Form form,
-           bool jsonArray, OutcomeWriter& out) {
-  const bool textDiagnostics = !options.json || options.quiet;
-  DiagnosticTextWriter diagnosticText(textDiagnostics && diagnosticColourWanted());
+// "1 warning", "2 warnings".
+std::string counted(std::size_t count, const char* noun) {
+  return std::to_string(count) + ' ' + noun + (count == 1 ? "" : "s");
+}
+
+// The text form's last lines: how many diagnostics the limit left out and
+// how to see them, then how many were found, and in how many files.
+std::string closingLines(const DiagnosticCounts& found, std::size_t files, std::size_t hidden) {
+  std::string text;
+  if (hidden > 0) {
+    text += "dfwconfig: " + std::to_string(hidden) + " more " +
+            (hidden == 1 ? "diagnostic is" : "diagnostics are") +
+            " not shown; --max-diagnostics 0 shows all\n";
+  }
+  std::string counts;
+  if (found.errors > 0) counts = counted(found.errors, "error");
+  if (found.errors > 0 && found.warnings > 0) counts += " and ";
+  if (found.warnings > 0) counts += counted(found.warnings, "warning");
+  if (files > 0) counts += " in " + counted(files, "file");
+  return text + "dfwconfig: " + counts + "\n";
+}
+
+// Leaves the first `limit` diagnostics of the run in the documents (0: all).
+void limitDocuments(std::vector<ReadOutcome>& outcomes, std::size_t limit) {
+  if (limit == 0) return;
+  std::size_t kept = 0;
+  for (ReadOutcome& outcome : outcomes) {
+    const std::size_t keep = std::min(outcome.diagnostics.size(), limit - kept);
+    outcome.diagnostics.resize(keep);
+    kept += keep;
+  }
+}
+
+// Writes the diagnostics of `outcomes` in the text form on standard error,
+// each outcome's before `before(outcome)`, which prints that outcome; at most
+// `limit` of them (0: all), then the closing lines.
+template <typename Before>
+void writeTextDiagnostics(const std::vector<ReadOutcome>& outcomes, const ToolOptions& options,
+                          Before&& before) {
+  const std::size_t limit = options.maxDiagnostics.value_or(kDefaultMaxDiagnostics);
+  DiagnosticTextWriter diagnosticText(diagnosticColourWanted(options.colour));
+  DiagnosticCounts found;
+  std::set<std::string> files;
+  std::size_t shown = 0;
   for (const ReadOutcome& outcome : outcomes) {
-    if (textDiagnostics && !outcome.diagnostics.empty()) {
-      std::string text;
-      for (const Diagnostic& diagnostic : outcome.diagnostics)
+    std::string text;
+    for (const Diagnostic& diagnostic : outcome.diagnostics) {
+      if (limit == 0 || shown < limit) {
         diagnosticText.append(text, diagnostic);
+        ++shown;
+      }
+      if (!diagnostic.file.empty()) files.insert(diagnostic.file);
+    }
+    found += outcome.found;
+    if (!text.empty()) {
       std::fflush(stderr);
       QSK::Platform::writeStandardError(text);
     }
-    if (options.quiet || options.json) continue;
-    std::ostringstream table;
-    if (form == Form::kTables) {
-      writeTable(table, outcome);
-    } else {
-      writeSummaryLine(table, outcome);
-    }
-    out.write(table.str());
+    before(outcome);
   }
-  if (options.json && !options.quiet) {
+  if (shown > 0) {
+    QSK::Platform::writeStandardError(
+        closingLines(found, files.size(), found.errors + found.warnings - shown));
+  }
+}
+
+// Writes the outcomes: in the text form each outcome's diagnostics on
+// standard error, then the outcome on standard output (nothing with
+// --quiet); a document, an array of them when `jsonArray`, holds them
+// instead.
+int report(std::vector<ReadOutcome>& outcomes, const ToolOptions& options, Form form,
+           bool jsonArray, OutcomeWriter& out) {
+  if (printsDocument(options)) {
+    if (options.maxDiagnostics) limitDocuments(outcomes, *options.maxDiagnostics);
     out.write(jsonArray ? outcomesJsonText(outcomes) : outcomeJsonText(outcomes.front()));
+  } else {
+    writeTextDiagnostics(outcomes, options, [&](const ReadOutcome& outcome) {
+      if (options.quiet) return;
+      std::ostringstream table;
+      if (form == Form::kTables) {
+        writeTable(table, outcome);
+      } else {
+        writeSummaryLine(table, outcome);
+      }
+      out.write(table.str());
+    });
   }
   return worseExit(out.status(), statusOf(outcomes, options.strict));
 }
@@ -149,7 +222,7 @@ int runRead(ComponentSession& session, const ToolOptions& options, OutcomeWriter
   for (const std::string& file : options.files) requests.push_back({options.operation, file, {}});
   if (requests.empty()) requests.push_back({options.operation, {}, {}});
   std::vector<ReadOutcome> outcomes;
-  if (const int status = runReads(session, requests, options.json, out, outcomes);
+  if (const int status = runReads(session, requests, options, out, outcomes);
       status != kExitSuccess) {
     return status;
   }
@@ -164,8 +237,7 @@ int runCheck(ComponentSession& session, const ToolOptions& options, OutcomeWrite
     return kExitUsage;
   }
   std::vector<ReadOutcome> outcomes;
-  if (const int status =
-          runReads(session, checkRequests(options.argument), options.json, out, outcomes);
+  if (const int status = runReads(session, checkRequests(options.argument), options, out, outcomes);
       status != kExitSuccess) {
     return status;
   }
@@ -190,7 +262,7 @@ int runInfo(const ComponentSession& session, const ToolOptions& options, Outcome
     for (const std::string& key : keys) entries.emplace_back(key, session.info(key));
   }
   if (options.quiet) return kExitSuccess;
-  if (options.json) {
+  if (options.format == OutputFormat::kJson) {
     out.write(infoJsonText(entries));
   } else {
     std::ostringstream lines;

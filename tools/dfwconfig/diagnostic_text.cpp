@@ -176,7 +176,8 @@ void DiagnosticTextWriter::append(std::string& out, const Diagnostic& diagnostic
   appendExcerpt(out, known->second, diagnostic.column, colour_);
 }
 
-bool diagnosticColourWanted() {
+bool diagnosticColourWanted(ColourMode mode) {
+  if (mode != ColourMode::kAuto) return mode == ColourMode::kAlways;
   return std::getenv("NO_COLOR") == nullptr &&
          QSK::Platform::isTerminal(QSK::Platform::StandardStream::kError);
 }

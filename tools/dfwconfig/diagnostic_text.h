@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tools/dfwconfig/diagnostics.h"
+#include "tools/dfwconfig/options.h"
 
 namespace QSK::Tools::DfwConfig {
 
@@ -70,8 +71,8 @@ class DiagnosticTextWriter {
   std::map<std::string, Source> sources_;
 };
 
-// Whether diagnostics on standard error get colours: when it is a terminal
-// and NO_COLOR is not set.
-bool diagnosticColourWanted();
+// Whether diagnostics on standard error get colours: as `mode` says, and for
+// kAuto when standard error is a terminal and NO_COLOR is not set.
+bool diagnosticColourWanted(ColourMode mode);
 
 }  // namespace QSK::Tools::DfwConfig

@@ -36,6 +36,21 @@ void sortDiagnostics(std::vector<Diagnostic>& diagnostics) {
                    });
 }
 
+DiagnosticCounts countDiagnostics(const std::vector<Diagnostic>& diagnostics) {
+  DiagnosticCounts counts;
+  for (const Diagnostic& diagnostic : diagnostics) {
+    ++(diagnostic.severity == Severity::kError ? counts.errors : counts.warnings);
+  }
+  return counts;
+}
+
+void removeDisabled(std::vector<Diagnostic>& diagnostics, const std::set<std::string>& disabled) {
+  if (disabled.empty()) return;
+  std::erase_if(diagnostics, [&](const Diagnostic& d) {
+    return d.severity == Severity::kWarning && disabled.count(d.code) > 0;
+  });
+}
+
 bool hasWarning(const std::vector<Diagnostic>& diagnostics) {
   return std::any_of(diagnostics.begin(), diagnostics.end(),
                      [](const Diagnostic& d) { return d.severity == Severity::kWarning; });

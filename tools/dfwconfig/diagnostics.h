@@ -3,7 +3,9 @@
 // text and JSON writers share.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,20 @@ Diagnostic diagnosticOfResult(const QSKResult_22_9& result, const std::string& f
 // Orders `diagnostics` by file, line and column; those without a position
 // come first in their file, and equal places keep their order.
 void sortDiagnostics(std::vector<Diagnostic>& diagnostics);
+// How many diagnostics of each severity there are.
+struct DiagnosticCounts {
+  std::size_t errors = 0;
+  std::size_t warnings = 0;
+
+  DiagnosticCounts& operator+=(const DiagnosticCounts& more) {
+    errors += more.errors;
+    warnings += more.warnings;
+    return *this;
+  }
+};
+DiagnosticCounts countDiagnostics(const std::vector<Diagnostic>& diagnostics);
+// Removes the warnings whose code is in `disabled`; errors stay.
+void removeDisabled(std::vector<Diagnostic>& diagnostics, const std::set<std::string>& disabled);
 // Whether any of `diagnostics` is a warning.
 bool hasWarning(const std::vector<Diagnostic>& diagnostics);
 

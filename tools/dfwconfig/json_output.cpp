@@ -4,6 +4,7 @@
 
 #include "tools/dfwconfig/json_writer.h"
 #include "tools/dfwconfig/record_fields.h"
+#include "tools/dfwconfig/tool_identity.h"
 
 namespace QSK::Tools::DfwConfig {
 namespace {
@@ -117,6 +118,23 @@ void writeOutcome(JsonWriter& json, const ReadOutcome& outcome) {
   json.beginArray();
   for (const Diagnostic& diagnostic : outcome.diagnostics) writeDiagnostic(json, diagnostic);
   json.endArray();
+  json.key("summary");
+  json.beginObject();
+  json.key("errors");
+  json.number(static_cast<std::int64_t>(outcome.found.errors));
+  json.key("warnings");
+  json.number(static_cast<std::int64_t>(outcome.found.warnings));
+  json.key("omitted");
+  json.number(static_cast<std::int64_t>(outcome.found.errors + outcome.found.warnings -
+                                        outcome.diagnostics.size()));
+  json.endObject();
+  json.key("tool");
+  json.beginObject();
+  json.key("name");
+  json.text(kToolName);
+  json.key("version");
+  json.text(kToolVersion);
+  json.endObject();
   json.endObject();
 }
 

@@ -29,8 +29,11 @@ struct ReadOutcome {
   std::string file;  // the file-name argument as the read left it (UTF-8)
   QSKResult_22_9 result;
   RecordList records;
-  // What was found in the file, in file, line and column order.
+  // What was found in the file, in file, line and column order (less what
+  // a limit of the documents leaves out).
   std::vector<Diagnostic> diagnostics;
+  // Every diagnostic found, also those a limit leaves out.
+  DiagnosticCounts found;
 
   std::size_t recordCount() const;
 };

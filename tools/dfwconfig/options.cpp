@@ -6,6 +6,7 @@
 
 #include "tools/dfwconfig/exit_status.h"
 #include "tools/dfwconfig/outcome_writer.h"
+#include "tools/dfwconfig/rules.h"
 #include "tools/dfwconfig/suggestion.h"
 #include "tools/dfwconfig/text_escape.h"
 
@@ -51,9 +52,11 @@ std::string helpFooter() {
       "  PREFERRED_ADDR         the local address to use when the host has several\n"
       "\n"
       "Diagnostics go to standard error as FILE:LINE:COLUMN: SEVERITY: MESSAGE [CODE] with "
-      "the source line and a caret (coloured on a terminal unless NO_COLOR is set); with "
-      "--json they are the \"diagnostics\" of each document instead, and the component's "
-      "own output goes to standard error.\n"
+      "the source line and a caret (coloured on a terminal unless NO_COLOR is set, or as "
+      "--color says), at most --max-diagnostics of them, then one line counting them all "
+      "(\"dfwconfig: 2 errors and 5 warnings in 3 files\"). With --format=json they are the "
+      "\"diagnostics\" of each document instead, with --format=sarif the results of the log, "
+      "and the component's own output goes to standard error.\n"
       "\n"
       "Exit status:\n"
       "  0  every read returned status 0 (with --strict: and no warning)\n"
@@ -62,7 +65,8 @@ std::string helpFooter() {
       "  2  bad usage\n"
       "  3  the component or the framework could not be loaded, or a read raised an "
       "exception (its text on standard error)\n"
-      "  4  the outcome could not be written to standard output\n"
+      "  4  the outcome, or the component's output on standard output, could not be written "
+      "(also under --quiet)\n"
       "3 wins over 4, 4 over 1 and 0.\n";
   return footer;
 }
@@ -72,6 +76,36 @@ std::string checkSetting(const std::string& text) {
   const auto eq = text.find('=');
   if (eq == std::string::npos || eq == 0) return "expected KEY=VALUE, got \"" + text + "\"";
   return {};
+}
+
+// The warning codes, which --disable and --enable take.
+std::vector<std::string> warningCodes() {
+  std::vector<std::string> codes;
+  for (const Rule& rule : rules()) {
+    if (rule.severity == Severity::kWarning) codes.push_back(rule.code);
+  }
+  return codes;
+}
+
+// Switches the warning `code` off or, with `enable`, on again. An unknown
+// code or an error's is bad usage.
+void switchWarning(const std::string& code, bool enable, std::set<std::string>& disabled) {
+  const Rule* rule = findRule(code);
+  if (rule == nullptr) {
+    std::string error = "unknown code " + code;
+    const std::string nearest = nearestName(code, warningCodes());
+    if (!nearest.empty()) error += "; did you mean " + nearest + "?";
+    throw CLI::ValidationError(enable ? "--enable" : "--disable", error);
+  }
+  if (rule->severity == Severity::kError) {
+    if (enable) return;
+    throw CLI::ValidationError("--disable", code + " is an error, and errors cannot be disabled");
+  }
+  if (enable) {
+    disabled.erase(code);
+  } else {
+    disabled.insert(code);
+  }
 }
 
 // Every long option name of `app` ("--json"), for suggestions.
@@ -122,7 +156,14 @@ std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& 
   // Unknown arguments are collected, so that the error can suggest what was
   // meant; subcommands inherit this.
   app.allow_extras();
-  app.add_flag("--json", options.json, "Print the outcome as one JSON document");
+  bool json = false;
+  std::string format;
+  app.add_flag("--json", json, "Print the outcome as one JSON document (--format=json)");
+  app.add_option("--format", format,
+                 "text: tables and diagnostics on standard error (the default); json: one JSON "
+                 "document; sarif: a SARIF 2.1.0 log of the diagnostics")
+      ->type_name("FORMAT")
+      ->check(CLI::IsMember({"text", "json", "sarif"}));
   app.add_flag("-q,--quiet", options.quiet,
                "Print no outcome; only the component's own output and the exit status remain");
   app.add_option("--set", settings, "Set a framework-environment entry (repeatable)")
@@ -137,6 +178,36 @@ std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& 
                  "The component library to load (default: the one beside the tool)")
       ->type_name("PATH");
   app.add_flag("--strict", options.strict, "Count warnings as failures (exit status 1)");
+  app.add_option("--max-diagnostics", options.maxDiagnostics,
+                 "Show at most N diagnostics in the text form (default " +
+                     std::to_string(kDefaultMaxDiagnostics) +
+                     "; 0: all); given, it also limits the documents")
+      ->type_name("N")
+      ->check(CLI::NonNegativeNumber);
+  // In command-line order, so that a later --enable undoes a --disable.
+  const auto switchCodes = [&](bool enable) {
+    return [&, enable](const std::vector<std::string>& codes) {
+      for (const std::string& code : codes) switchWarning(code, enable, options.disabledCodes);
+    };
+  };
+  app.add_option_function<std::vector<std::string>>(
+         "--disable", switchCodes(false), "Switch the warnings of these codes off (repeatable)")
+      ->type_name("CODE[,CODE...]")
+      ->delimiter(',')
+      ->allow_extra_args(false)
+      ->trigger_on_parse();
+  app.add_option_function<std::vector<std::string>>(
+         "--enable", switchCodes(true), "Switch warnings of these codes on again (repeatable)")
+      ->type_name("CODE[,CODE...]")
+      ->delimiter(',')
+      ->allow_extra_args(false)
+      ->trigger_on_parse();
+  std::string colour = "auto";
+  app.add_option("--color", colour,
+                 "Colour the diagnostics: auto (on a terminal, unless NO_COLOR is set), always "
+                 "or never")
+      ->type_name("WHEN")
+      ->check(CLI::IsMember({"auto", "always", "never"}));
   app.add_flag("--version", options.version,
                "Print the tool's name and the component's version and build, then exit");
   // Subcommands hand options they do not know to the application, so every
@@ -197,6 +268,9 @@ std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& 
     if (!options.version && app.get_subcommands().empty()) {
       throw CLI::RequiredError("A command (rsm, dsc, sdc, ncc, check or info)");
     }
+    if (json && !format.empty() && format != "json") {
+      throw CLI::ValidationError("--json", "asks for JSON, and --format for " + format);
+    }
   } catch (const CLI::ParseError& error) {
     std::ostringstream help;
     if (app.exit(error, help, std::cerr) != 0) return kExitUsage;
@@ -205,11 +279,22 @@ std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& 
     return out.status();
   }
 
+  options.format = json || format == "json" ? OutputFormat::kJson
+                   : format == "sarif"      ? OutputFormat::kSarif
+                                            : OutputFormat::kText;
+  options.colour = colour == "always"  ? ColourMode::kAlways
+                   : colour == "never" ? ColourMode::kNever
+                                       : ColourMode::kAuto;
   for (const CommandWord& word : words) {
     if (!word.app->parsed()) continue;
     options.command = word.command;
     options.operation = word.operation;
     if (word.argument->count() > 0) options.argument = argument;
+  }
+  if (options.format == OutputFormat::kSarif && options.command == Command::kInfo) {
+    app.exit(CLI::ValidationError("--format", "info has no SARIF form; --format=json prints it"),
+             std::cout, std::cerr);
+    return kExitUsage;
   }
   for (const std::string& setting : settings) {
     const auto eq = setting.find('=');

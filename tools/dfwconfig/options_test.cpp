@@ -51,7 +51,7 @@ TEST(OptionsTest, OptionsCountBeforeAndAfterTheCommandWord) {
     const ToolOptions& o = parsed.options;
     EXPECT_EQ(o.command, Command::kCheck) << c.name;
     EXPECT_EQ(o.argument, std::optional<std::string>("/d")) << c.name;
-    EXPECT_TRUE(o.json) << c.name;
+    EXPECT_EQ(o.format, OutputFormat::kJson) << c.name;
     EXPECT_TRUE(o.quiet) << c.name;
     // In command-line order; a value keeps every "=" after the first.
     EXPECT_EQ(o.settings, (Settings{{"A", "1"}, {"B", "x=y"}})) << c.name;
@@ -86,7 +86,7 @@ TEST(OptionsTest, CommandWordsChooseTheCommandAndTheRead) {
       EXPECT_STREQ(parsed.options.operation->name, c.operation) << c.name;
     }
     EXPECT_EQ(parsed.options.argument, c.argument) << c.name;
-    EXPECT_FALSE(parsed.options.json) << c.name;
+    EXPECT_EQ(parsed.options.format, OutputFormat::kText) << c.name;
     EXPECT_TRUE(parsed.options.settings.empty()) << c.name;
   }
 }
