@@ -451,17 +451,18 @@ TEST(DfwConfigOutput, SeveralFilesAreReadInOrderEachOnANewReader) {
   EXPECT_EQ(documents[1]["records"], single["records"]);
 }
 
-// Validates `documents` (JSON texts) against the installed-layout schema of
-// this build tree with Python's jsonschema. Exit status 0: all valid; 2: a
-// document breaks the schema (the complaints on standard output); anything
-// else: the validation itself failed.
-ProcessResult validate(const std::vector<std::string>& documents) {
+// Validates `documents` (JSON texts) against the schema at `schema` with
+// Python's jsonschema, in the draft the schema names. Exit status 0: all
+// valid; 2: a document breaks the schema (the complaints on standard
+// output); anything else: the validation itself failed.
+ProcessResult validate(const std::string& schema, const std::vector<std::string>& documents) {
   static const char* const kValidator =
       "import json, sys\n"
-      "from jsonschema import Draft202012Validator\n"
+      "from jsonschema import validators\n"
       "schema = json.load(open(sys.argv[1]))\n"
-      "Draft202012Validator.check_schema(schema)\n"
-      "validator = Draft202012Validator(schema)\n"
+      "Validator = validators.validator_for(schema)\n"
+      "Validator.check_schema(schema)\n"
+      "validator = Validator(schema)\n"
       "failed = 0\n"
       "for path in sys.argv[2:]:\n"
       "    for error in validator.iter_errors(json.load(open(path))):\n"
@@ -469,13 +470,17 @@ ProcessResult validate(const std::vector<std::string>& documents) {
       "        print(path, list(error.absolute_path), error.message)\n"
       "sys.exit(failed)\n";
   TempDir dir;
-  std::vector<std::string> argv{
-      "/usr/bin/python3", "-c", kValidator,
-      buildBinDirectory() + "/../share/qsk/schema/dfwconfig-output.schema.json"};
+  std::vector<std::string> argv{"/usr/bin/python3", "-c", kValidator, schema};
   for (std::size_t i = 0; i < documents.size(); ++i) {
     argv.push_back(dir.write("document" + std::to_string(i) + ".json", documents[i]));
   }
   return runProcess(argv);
+}
+
+// The installed-layout schema of this build tree.
+ProcessResult validate(const std::vector<std::string>& documents) {
+  return validate(buildBinDirectory() + "/../share/qsk/schema/dfwconfig-output.schema.json",
+                  documents);
 }
 
 TEST(DfwConfigOutputSchema, RealOutputValidates) {
@@ -546,6 +551,100 @@ TEST(DfwConfigOutputSchema, RefusesDocumentsThatBreakTheContract) {
     const ProcessResult refused = validate({bad.dump()});
     EXPECT_EQ(refused.exitCode, 2) << c.name << "\n" << describe(refused);
   }
+}
+
+TEST(DfwConfigSarif, RealLogsValidateAgainstTheSarifSchema) {
+  const std::string examples = examplesDirectory();
+  TempDir dir;
+  const std::string warned = dir.write("RSM.xml", rsmWithWarnings(2, 1));
+  const std::vector<std::vector<std::string>> commands{
+      {"--format=sarif", "rsm", warned, dir.file("absent.xml")},
+      {"--format", "sarif", "check", examples},
+      {"--format=sarif", "--max-diagnostics", "1", "rsm", warned},
+      {"--format=sarif", "--set", "RemotingSDConfigFile=" + dir.file("none.xml"), "check",
+       dir.path()},
+  };
+  std::vector<std::string> logs;
+  for (const std::vector<std::string>& args : commands) {
+    const ProcessResult r = runTool(args);
+    EXPECT_THAT(r.exitCode, ::testing::AnyOf(0, 1)) << describe(r);
+    logs.push_back(r.out);
+  }
+  const ProcessResult valid = validate(QSK_SARIF_SCHEMA, logs);
+  EXPECT_EQ(valid.exitCode, 0) << describe(valid);
+
+  // The validator refuses what breaks the schema.
+  Json broken = Json::parse(logs.front());
+  broken["runs"][0]["results"][0]["level"] = "fatal";
+  EXPECT_EQ(validate(QSK_SARIF_SCHEMA, {broken.dump()}).exitCode, 2);
+}
+
+TEST(DfwConfigSarif, ResultsAreTheDiagnosticsAtTheirPlaces) {
+  TempDir dir;
+  const std::string warned = dir.write("conf/RSM.xml", rsmWithWarnings(1, 1));
+  TempDir elsewhere;
+  const std::string outside = elsewhere.write("RSM.xml", rsmWithWarnings(1));
+  ProcessOptions options;
+  options.workingDirectory = dir.path();
+  const std::vector<std::string> files{warned, outside};
+  std::vector<std::string> args{"rsm", warned, outside};
+
+  args.insert(args.begin(), "--json");
+  const ProcessResult json = runTool(args, options);
+  ASSERT_EQ(json.exitCode, 0) << describe(json);
+  args.front() = "--format=sarif";
+  const ProcessResult sarif = runTool(args, options);
+  ASSERT_EQ(sarif.exitCode, 0) << describe(sarif);
+  EXPECT_EQ(sarif.err, "");
+  const Json documents = parsedOut(json);
+  const Json log = parsedOut(sarif);
+
+  EXPECT_EQ(log["version"], "2.1.0");
+  ASSERT_EQ(log["runs"].size(), 1u);
+  const Json& run = log["runs"][0];
+  const Json& driver = run["tool"]["driver"];
+  EXPECT_EQ(driver["name"], "dfwconfig");
+  EXPECT_THAT(driver["version"].get<std::string>(), StartsWith("22.9."));
+  std::vector<std::string> ruleIds;
+  for (const Json& rule : driver["rules"]) {
+    ruleIds.push_back(rule["id"]);
+    EXPECT_FALSE(rule["shortDescription"]["text"].get<std::string>().empty()) << rule["id"];
+    EXPECT_FALSE(rule["help"]["text"].get<std::string>().empty()) << rule["id"];
+  }
+  for (const char* code : {"unknown-name", "empty-service-name", "bad-port", "no-config-files",
+                           "DfwConfigReaderErrors.102", "QSKConfigurationErrors.3"}) {
+    EXPECT_THAT(ruleIds, ::testing::Contains(code));
+  }
+
+  // One result per diagnostic, in the same order, the first file named
+  // relative to the working directory and the other by a file URI.
+  std::vector<Json> diagnostics;
+  for (const Json& document : documents) {
+    for (const Json& diagnostic : document["diagnostics"]) diagnostics.push_back(diagnostic);
+  }
+  const Json& results = run["results"];
+  ASSERT_EQ(results.size(), diagnostics.size()) << sarif.out;
+  ASSERT_EQ(results.size(), 3u) << sarif.out;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const Json& result = results[i];
+    const Json& diagnostic = diagnostics[i];
+    EXPECT_EQ(result["ruleId"], diagnostic["code"]) << i;
+    EXPECT_EQ(driver["rules"][result["ruleIndex"].get<std::size_t>()]["id"], result["ruleId"]);
+    EXPECT_EQ(result["level"], diagnostic["severity"]) << i;
+    EXPECT_EQ(result["message"]["text"], diagnostic["message"]) << i;
+    const Json& location = result["locations"][0];
+    EXPECT_EQ(location["physicalLocation"]["region"]["startLine"], diagnostic["line"]) << i;
+    EXPECT_EQ(location["physicalLocation"]["region"]["startColumn"], diagnostic["column"]) << i;
+    EXPECT_EQ(location["logicalLocations"][0]["fullyQualifiedName"], diagnostic["entry"]) << i;
+    const std::string uri = location["physicalLocation"]["artifactLocation"]["uri"];
+    if (i < 2) {
+      EXPECT_EQ(uri, "conf/RSM.xml") << i;
+    } else {
+      EXPECT_THAT(uri, StartsWith("file:///")) << i;
+      EXPECT_THAT(uri, ::testing::EndsWith("/RSM.xml")) << i;
+    }
+  }
+  EXPECT_EQ(run["columnKind"], "unicodeCodePoints");
 }
 
 }  // namespace

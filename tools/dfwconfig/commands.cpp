@@ -17,6 +17,7 @@
 #include "tools/dfwconfig/exit_status.h"
 #include "tools/dfwconfig/json_output.h"
 #include "tools/dfwconfig/outcome_writer.h"
+#include "tools/dfwconfig/sarif_output.h"
 #include "tools/dfwconfig/suggestion.h"
 #include "tools/dfwconfig/table_output.h"
 #include "tools/dfwconfig/tool_message.h"
@@ -201,7 +202,11 @@ int report(std::vector<ReadOutcome>& outcomes, const ToolOptions& options, Form 
            bool jsonArray, OutcomeWriter& out) {
   if (printsDocument(options)) {
     if (options.maxDiagnostics) limitDocuments(outcomes, *options.maxDiagnostics);
-    out.write(jsonArray ? outcomesJsonText(outcomes) : outcomeJsonText(outcomes.front()));
+    if (options.format == OutputFormat::kSarif) {
+      out.write(sarifLogText(outcomes, QSK::Platform::currentDirectory()));
+    } else {
+      out.write(jsonArray ? outcomesJsonText(outcomes) : outcomeJsonText(outcomes.front()));
+    }
   } else {
     writeTextDiagnostics(outcomes, options, [&](const ReadOutcome& outcome) {
       if (options.quiet) return;

@@ -39,7 +39,10 @@ void appendRow(Rule& rule, const Row& row, bool merged) {
   const std::string_view separator = rule.summary.empty() ? "" : "; ";
   rule.summary += std::string(separator) + kind + plainText(firstClause(row.what));
   std::string markdown = kind + row.what + ".";
-  if (*row.detail != '\0') markdown += " " + std::string(detailLabel) + row.detail + ".";
+  if (*row.detail != '\0') {
+    markdown += " " + std::string(detailLabel) + row.detail;
+    if (!plainText(row.detail).ends_with('.')) markdown += ".";
+  }
   if (!rule.help.empty()) {
     rule.help += "\n";
     rule.helpMarkdown += "\n\n";

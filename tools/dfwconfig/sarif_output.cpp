@@ -1,0 +1,194 @@
+#include "tools/dfwconfig/sarif_output.h"
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "tools/dfwconfig/json_writer.h"
+#include "tools/dfwconfig/rules.h"
+#include "tools/dfwconfig/tool_identity.h"
+
+namespace QSK::Tools::DfwConfig {
+namespace {
+
+// Backslashes separate names where the system says so: in "C:\conf", not in
+// a POSIX name, where they are characters like any other.
+bool backslashSeparates() { return QSK::Platform::pathListSeparator() == ';'; }
+
+std::string withForwardSlashes(std::string_view path) {
+  std::string result(path);
+  if (backslashSeparates()) {
+    for (char& c : result) {
+      if (c == '\\') c = '/';
+    }
+  }
+  return result;
+}
+
+// Percent-encodes every byte but the unreserved characters, "/" and, when
+// `keepColon`, ":" (of a drive in a file URI).
+std::string percentEncoded(std::string_view path, bool keepColon) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                            (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' ||
+                            c == '~' || c == '/' || (keepColon && c == ':');
+    if (unreserved) {
+      out.push_back(c);
+    } else {
+      out += {'%', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+  }
+  return out;
+}
+
+void textMessage(JsonWriter& json, std::string_view key, std::string_view text) {
+  json.key(key);
+  json.beginObject();
+  json.key("text");
+  json.text(text);
+  json.endObject();
+}
+
+const char* levelOf(Severity severity) {
+  return severity == Severity::kError ? "error" : "warning";
+}
+
+void writeRule(JsonWriter& json, const Rule& rule) {
+  json.beginObject();
+  json.key("id");
+  json.text(rule.code);
+  textMessage(json, "shortDescription", rule.summary);
+  json.key("help");
+  json.beginObject();
+  json.key("text");
+  json.text(rule.help);
+  json.key("markdown");
+  json.text(rule.helpMarkdown);
+  json.endObject();
+  json.key("defaultConfiguration");
+  json.beginObject();
+  json.key("level");
+  json.text(levelOf(rule.severity));
+  json.endObject();
+  json.endObject();
+}
+
+void writeLocation(JsonWriter& json, const Diagnostic& diagnostic,
+                   const std::string& workingDirectory) {
+  json.beginObject();
+  json.key("physicalLocation");
+  json.beginObject();
+  json.key("artifactLocation");
+  json.beginObject();
+  json.key("uri");
+  json.text(artifactUri(diagnostic.file, workingDirectory));
+  json.endObject();
+  if (diagnostic.line > 0) {
+    json.key("region");
+    json.beginObject();
+    json.key("startLine");
+    json.number(diagnostic.line);
+    if (diagnostic.column > 0) {
+      json.key("startColumn");
+      json.number(diagnostic.column);
+    }
+    json.endObject();
+  }
+  json.endObject();
+  if (!diagnostic.entry.empty()) {
+    json.key("logicalLocations");
+    json.beginArray();
+    json.beginObject();
+    json.key("fullyQualifiedName");
+    json.text(diagnostic.entry);
+    json.endObject();
+    json.endArray();
+  }
+  json.endObject();
+}
+
+void writeResult(JsonWriter& json, const Diagnostic& diagnostic,
+                 const std::string& workingDirectory) {
+  json.beginObject();
+  json.key("ruleId");
+  json.text(diagnostic.code);
+  const auto all = rules();
+  for (std::size_t index = 0; index < all.size(); ++index) {
+    if (all[index].code != diagnostic.code) continue;
+    json.key("ruleIndex");
+    json.number(static_cast<std::int64_t>(index));
+  }
+  json.key("level");
+  json.text(levelOf(diagnostic.severity));
+  textMessage(json, "message", diagnostic.message);
+  if (!diagnostic.file.empty()) {
+    json.key("locations");
+    json.beginArray();
+    writeLocation(json, diagnostic, workingDirectory);
+    json.endArray();
+  }
+  json.endObject();
+}
+
+}  // namespace
+
+std::string artifactUri(std::string_view file, std::string_view workingDirectory) {
+  const std::string path = withForwardSlashes(file);
+  if (!QSK::Platform::isAbsolutePath(std::string(file))) return percentEncoded(path, false);
+  std::string base = withForwardSlashes(workingDirectory);
+  if (!base.empty() && base.back() != '/') base.push_back('/');
+  if (base.size() > 1 && path.size() > base.size() && path.compare(0, base.size(), base) == 0) {
+    return percentEncoded(std::string_view(path).substr(base.size()), false);
+  }
+  // "//server/share/x" names its host; "C:/x" and "/x" have an empty one.
+  if (path.starts_with("//")) return "file:" + percentEncoded(path, true);
+  return std::string(path.starts_with("/") ? "file://" : "file:///") + percentEncoded(path, true);
+}
+
+std::string sarifLogText(const std::vector<ReadOutcome>& outcomes,
+                         const std::string& workingDirectory) {
+  std::string text;
+  JsonWriter json(text);
+  json.beginObject();
+  json.key("$schema");
+  json.text("https://json.schemastore.org/sarif-2.1.0.json");
+  json.key("version");
+  json.text("2.1.0");
+  json.key("runs");
+  json.beginArray();
+  json.beginObject();
+  json.key("tool");
+  json.beginObject();
+  json.key("driver");
+  json.beginObject();
+  json.key("name");
+  json.text(kToolName);
+  json.key("version");
+  json.text(kToolVersion);
+  json.key("rules");
+  json.beginArray();
+  for (const Rule& rule : rules()) writeRule(json, rule);
+  json.endArray();
+  json.endObject();
+  json.endObject();
+  // Columns are counted in characters, not in UTF-16 code units.
+  json.key("columnKind");
+  json.text("unicodeCodePoints");
+  json.key("results");
+  json.beginArray();
+  for (const ReadOutcome& outcome : outcomes) {
+    for (const Diagnostic& diagnostic : outcome.diagnostics) {
+      writeResult(json, diagnostic, workingDirectory);
+    }
+  }
+  json.endArray();
+  json.endObject();
+  json.endArray();
+  json.endObject();
+  text += '\n';
+  return text;
+}
+
+}  // namespace QSK::Tools::DfwConfig
