@@ -47,8 +47,8 @@ std::string PlatformFacts::sharedLibraryFileName(const std::string& base) const 
 // objdump -p lists the export table's names after this heading, one
 // "[ n] name" line each, up to an empty line.
 std::vector<std::string> exportedNames(const std::string& path) {
-  const ProcessResult dump = runHostSystemProgram(
-      {"/usr/bin/x86_64-w64-mingw32-objdump", "-p", hostSystemPath(path)}, {});
+  const ProcessResult dump =
+      runHostSystemProgram({"/usr/bin/x86_64-w64-mingw32-objdump", "-p", hostSystemPath(path)}, {});
   if (dump.exitCode != 0) throw std::runtime_error("objdump failed: " + dump.err);
   std::vector<std::string> names;
   std::istringstream lines(dump.out);
@@ -99,8 +99,7 @@ std::string PlatformFacts::sharedLibraryFileName(const std::string& base) const 
 }
 
 std::vector<std::string> exportedNames(const std::string& path) {
-  const ProcessResult nm =
-      runChild({"/usr/bin/nm", "-D", "--defined-only", path}, {});
+  const ProcessResult nm = runChild({"/usr/bin/nm", "-D", "--defined-only", path}, {});
   if (nm.exitCode != 0) throw std::runtime_error("nm failed: " + nm.err);
   std::vector<std::string> names;
   std::istringstream lines(nm.out);

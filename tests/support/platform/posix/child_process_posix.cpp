@@ -172,7 +172,7 @@ bool hostSystemReachable() { return true; }
 std::string hostSystemPath(const std::string& path) { return path; }
 
 ProcessResult runHostSystemProgram(const std::vector<std::string>& argv,
-                                 const ProcessOptions& options) {
+                                   const ProcessOptions& options) {
   return runChild(argv, options);
 }
 

@@ -362,7 +362,7 @@ std::string hostSystemPath(const std::string& path) {
 bool hostSystemReachable() { return !dosPath("/bin/sh").empty(); }
 
 ProcessResult runHostSystemProgram(const std::vector<std::string>& argv,
-                                 const ProcessOptions& options) {
+                                   const ProcessOptions& options) {
   // A Linux program that a Windows program starts under wine runs detached:
   // its exit status and output do not come back. A shell script therefore
   // runs it with its output in files and writes its status last, which this
