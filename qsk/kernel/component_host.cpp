@@ -33,25 +33,30 @@ struct LoadedComponent {
 
 }  // namespace
 
-// The kernel object that components and service objects see. It is owned by
-// its ComponentHost, not by its references: the counts only keep track.
+// The kernel object that components and service objects see. Its host holds
+// one reference and every published factory another (its publisher), so it
+// outlives its host while objects of the component are alive; once the host
+// is gone (`gone`) it serves nothing.
 struct ComponentHost::Impl final : public QSKIServicePublisherInterface,
                                    public QSKIServiceProviderInterface,
-                                   public QSK::Framework::QSKIKernelAccessInterface {
+                                   public QSK::Framework::QSKIKernelAccessInterface,
+                                   public QSKIDisposable {
   mutable std::mutex mutex;
   std::map<std::string, ServiceCreator> services;
   std::vector<PublishedFactory> factories;
   // The first refusal of a publication since loadComponent began.
   QSKResult_22_9 publishFailure;
   std::unique_ptr<LoadedComponent> component;
-  std::atomic<std::int32_t> references{0};
+  bool gone = false;  // guarded by mutex
+  std::atomic<std::int32_t> references{1};
   const std::int64_t instanceId = nextInstanceId();
 
   void addReference() override { references.fetch_add(1, std::memory_order_relaxed); }
   void releaseReference(QSKIDisposable** dispose) override {
-    references.fetch_sub(1, std::memory_order_relaxed);
-    if (dispose != nullptr) *dispose = nullptr;
+    const bool last = references.fetch_sub(1, std::memory_order_acq_rel) == 1;
+    if (dispose != nullptr) *dispose = last ? this : nullptr;
   }
+  void dispose() override { delete this; }
   std::int32_t getInterface(const QSKUUID& id, void** out) override {
     if (id == QSKIServiceInterfaceId::kInterfaceId) {
       *out = static_cast<QSKIServiceInterface*>(static_cast<QSKIServicePublisherInterface*>(this));
@@ -75,9 +80,10 @@ struct ComponentHost::Impl final : public QSKIServicePublisherInterface,
     if (factory == nullptr) {
       return kernelError(kFactoryRefused, {serviceName, "there is no factory"});
     }
-    factory->addReference();
     QSKResult_22_9 verdict = judge(serviceName, typeCodeText);
     std::lock_guard lock(mutex);
+    if (gone) return kernelError(kHostGone, {serviceName});
+    factory->addReference();
     factories.push_back(PublishedFactory{serviceName, factory, verdict.ok()});
     if (!verdict.ok() && publishFailure.ok()) publishFailure = verdict;
     return verdict;
@@ -128,12 +134,18 @@ struct ComponentHost::Impl final : public QSKIServicePublisherInterface,
   }
 
   // The registered service `name`, or (`registered` false) nothing when none
-  // is registered.
+  // is registered. Once the host is gone, every request is answered here,
+  // with kHostGone.
   QSKIService getRegisteredService(const std::string& name, const std::string& attributes,
                                    QSKResult_22_9& result, bool& registered) {
     ServiceCreator creator;
     {
       std::lock_guard lock(mutex);
+      if (gone) {
+        registered = true;
+        result = kernelError(kHostGone, {name});
+        return QSKIService();
+      }
       const auto found = services.find(name);
       registered = found != services.end();
       if (!registered) return QSKIService();
@@ -186,9 +198,10 @@ struct ComponentHost::Impl final : public QSKIServicePublisherInterface,
   }
 
   // Lets go of every factory (the last release destroys a factory, whose code
-  // lives in the library) and then of the library. REQUIRES: no factory
-  // has live objects.
-  void dropComponent() {
+  // lives in the library) and then of the library, which stays loaded for
+  // good when `keepLibrary`. REQUIRES: no factory has live objects, unless
+  // `keepLibrary`.
+  void dropComponent(bool keepLibrary = false) {
     std::vector<PublishedFactory> dropped;
     std::unique_ptr<LoadedComponent> unloaded;
     {
@@ -197,9 +210,20 @@ struct ComponentHost::Impl final : public QSKIServicePublisherInterface,
       unloaded = std::move(component);
       publishFailure = QSKResult_22_9();
     }
+    if (keepLibrary && unloaded != nullptr) keepLoaded(std::move(unloaded->library));
     for (const PublishedFactory& published : dropped) published.factory->orphanFactory();
     for (const PublishedFactory& published : dropped) qskRelease(published.factory);
     unloaded.reset();
+  }
+
+  // Keeps `library` loaded until the process ends: objects of it may still
+  // run, and the last of them ends inside its code.
+  static void keepLoaded(std::unique_ptr<Platform::DynamicLibrary> library) {
+    static std::mutex keptMutex;
+    // Never destroyed, so that nothing unloads them at exit either.
+    static auto* kept = new std::vector<std::unique_ptr<Platform::DynamicLibrary>>();
+    std::lock_guard lock(keptMutex);
+    kept->push_back(std::move(library));
   }
 };
 
@@ -215,10 +239,10 @@ Function entryPoint(const Platform::DynamicLibrary& library, const char* name) {
 
 }  // namespace
 
-ComponentHost::ComponentHost() : impl_(std::make_unique<Impl>()) {
+ComponentHost::ComponentHost() : impl_(new Impl()) {
   kernelErrorTableId();
   QSK::Framework::QSKIKernelAccessInterface* expected = nullptr;
-  liveHost.compare_exchange_strong(expected, impl_.get(), std::memory_order_acq_rel);
+  liveHost.compare_exchange_strong(expected, impl_, std::memory_order_acq_rel);
 }
 
 ComponentHost::~ComponentHost() {
@@ -226,16 +250,20 @@ ComponentHost::~ComponentHost() {
   {
     std::lock_guard lock(impl_->mutex);
     busy = impl_->busy();
-    if (busy) {
-      // Objects of the component are still alive and run its code: keep the
-      // library mapped (and its factories) rather than pull it away under them.
-      if (impl_->component != nullptr) static_cast<void>(impl_->component->library.release());
-      impl_->factories.clear();
-    }
   }
-  if (!busy) impl_->dropComponent();
-  QSK::Framework::QSKIKernelAccessInterface* expected = impl_.get();
+  // Objects of the component that are still alive run its code: the library
+  // stays loaded under them, and their factories go with their last object.
+  impl_->dropComponent(busy);
+  std::map<std::string, ServiceCreator> services;
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->gone = true;
+    services.swap(impl_->services);
+  }
+  services.clear();  // outside the lock: a creator's state may release services
+  QSK::Framework::QSKIKernelAccessInterface* expected = impl_;
   liveHost.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
+  qskRelease(static_cast<QSKIServicePublisherInterface*>(impl_));
 }
 
 void ComponentHost::registerService(const std::string& name, ServiceCreator creator) {

@@ -18,6 +18,7 @@ std::uint32_t kernelErrorTableId() {
           {kFactoryFailed, "The factory of the service %1 could not create an object."},
           {kNoLogger, "No logger service is registered."},
           {kNoComponent, "No component is loaded."},
+          {kHostGone, "The service %1 is requested after its host was destroyed."},
       });
   return id;
 }

@@ -242,6 +242,50 @@ TEST_F(ComponentLoadTest, RefusesToUnloadWhileAnObjectIsAlive) {
   EXPECT_FALSE(host_.hasComponent());
 }
 
+// Objects handed out by a host may outlive it (the library then stays
+// loaded): their next read fails with a result naming the host's end, and
+// releasing them still works, whether the object had read before or not.
+TEST(ComponentLoadLifetime, ReadersThatOutliveTheirHostFailTheirReadsAndRelease) {
+  const QSK::Testing::TempDir dir;
+  icu::UnicodeString file = icu::UnicodeString::fromUTF8(
+      dir.write("NCC.xml",
+                "<configuration><node_classes><big><max_processes type=\"int\">8"
+                "</max_processes></big></node_classes></configuration>\n"));
+  QSKIService used;
+  QSKIService fresh;
+  {
+    QSK::Kernel::ComponentHost host;
+    QSK::Services::registerStandardServices(host, {});
+    const QSKResult_22_9 loaded = host.loadComponent(modulePath());
+    ASSERT_TRUE(loaded.ok()) << loaded.toString(0, 1);
+    QSKResult_22_9 requested;
+    used = host.getService(kDfwConfigReaderServiceName, "", requested);
+    fresh = host.getService(kDfwConfigReaderServiceName, "", requested);
+    ASSERT_TRUE(requested.ok()) << requested.toString(0, 1);
+    QSKSequence<QSK::Framework::Remoting::NodeClassInfo> records;
+    const QSKResult_22_9 read = narrow<QSKIDfwConfigReaderInterface>(used)->read_ncc(file, records);
+    ASSERT_TRUE(read.ok()) << read.toString(0, 1);
+  }
+  const struct {
+    const char* name;
+    QSKIService& reader;
+    std::int32_t code;  // the read's result
+  } cases[] = {
+      // The read's first request reaches the gone host.
+      {"a reader that read before", used, QSK::Kernel::kHostGone},
+      // Its initialisation cannot reach the message dispatcher.
+      {"a reader that never read", fresh, 100},
+  };
+  for (const auto& c : cases) {
+    QSKSequence<QSK::Framework::Remoting::NodeClassInfo> records;
+    const QSKResult_22_9 read =
+        narrow<QSKIDfwConfigReaderInterface>(c.reader)->read_ncc(file, records);
+    EXPECT_EQ(read.code(), c.code) << c.name << ": " << read.toString(0, 1);
+    EXPECT_EQ(records.length(), 3u) << c.name << ": the built-in node classes only";
+    c.reader.release();
+  }
+}
+
 TEST_F(ComponentLoadTest, RefusesAPathThatIsNotAComponent) {
   const QSK::Testing::TempDir dir;
   const struct {

@@ -27,6 +27,7 @@ enum KernelError : std::int32_t {
   kFactoryFailed = 6,         // %1 service name: no object could be created
   kNoLogger = 7,              // no logger service registered
   kNoComponent = 8,           // no component is loaded
+  kHostGone = 9,              // %1 service name: requested after the host was destroyed
 };
 
 class QSK_KERNEL_API ComponentHost {
@@ -38,9 +39,12 @@ class QSK_KERNEL_API ComponentHost {
 
   // REQUIRES: no other ComponentHost exists in the process.
   ComponentHost();
-  // Lets go of the component and of every factory published with the host,
-  // then stops being the kernel access. While objects of a factory are
-  // alive, the library and the factories are leaked instead of unloaded.
+  // Lets go of the component, of every factory published with the host and
+  // of the registered services, then stops being the kernel access. While
+  // objects of a factory are alive, the library stays loaded (it is never
+  // unloaded then) and the kernel object they reach stays alive until the
+  // last of them is released: their service requests fail with kHostGone,
+  // so their operations fail with a result instead of reaching a dead host.
   ~ComponentHost();
   ComponentHost(const ComponentHost&) = delete;
   ComponentHost& operator=(const ComponentHost&) = delete;
@@ -82,7 +86,9 @@ class QSK_KERNEL_API ComponentHost {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  // Reference-counted: the host holds one reference, and so does every
+  // factory published with it (through its publisher).
+  Impl* impl_;
 };
 
 }  // namespace QSK::Kernel
