@@ -111,6 +111,40 @@ TEST(MemoryExhaustion, EndsInExit3AndAMessageNeverASignal) {
   }
 }
 
+// The least limit, in steps from `start`, in which `args` exit with 0.
+std::uint64_t leastFitting(std::uint64_t start, const std::vector<std::string>& args) {
+  for (std::uint64_t bytes = start; bytes < kEnough; bytes += kStep) {
+    if (runLimited(bytes, args).exitCode == 0) return bytes;
+  }
+  return kEnough;
+}
+
+// Several files in one run of the text form take what the largest of them
+// takes: each outcome, and the text of each file that a diagnostic shows a
+// line of, is let go of once it is written.
+TEST(MemoryExhaustion, SeveralFilesTakeWhatOneTakes) {
+#ifdef QSK_ADDRESS_SPACE_RESERVED
+  GTEST_SKIP() << "the sanitizer's address space reservation leaves no room for a limit";
+#endif
+  const TempDir dir;
+  // 20,000 records and one warning, with its line shown.
+  const std::string text = document(numbered("<e name=\"RSM.local.services\">svc#</e>\n", 20000) +
+                                    "<RSM><local><servcies>x</servcies></local></RSM>\n");
+  std::vector<std::string> files;
+  for (int i = 0; i < 8; ++i) files.push_back(dir.write("RSM" + std::to_string(i) + ".xml", text));
+  const std::uint64_t start = startingLimit();
+  // The text forms: a document holds every outcome.
+  for (const char* form : {"--quiet", "--color=never"}) {
+    const std::uint64_t one = leastFitting(start, {form, "rsm", files[0]});
+    ASSERT_LT(one, kEnough) << form;
+    std::vector<std::string> all = {form, "rsm"};
+    all.insert(all.end(), files.begin(), files.end());
+    const ProcessResult r = runLimited(one + 2 * kStep, all);
+    EXPECT_EQ(r.exitCode, 0) << form << " in " << (one + 2 * kStep) / kMiB << " MiB\n"
+                             << describe(r).substr(0, 2000);
+  }
+}
+
 // A file not found names the places it was looked for: a long Resource list
 // and a long name (160 KB of input) made gigabytes of that message, where
 // the first few places and a count are what anybody reads.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -70,15 +71,16 @@ bool printsDocument(const ToolOptions& options) {
   return options.format != OutputFormat::kText && !options.quiet;
 }
 
-// Runs the reads in order, each on a new reader object. When a document is
-// printed the component's own output goes to standard error meanwhile;
-// otherwise `out` learns whether it reached standard output. Warnings of
-// disabled codes are dropped. On success returns
-// kExitSuccess with one outcome per request; when a reader cannot be had or
-// a read raises, writes the reason to standard error and returns
+// Runs the reads in order, each on a new reader object, and hands each
+// outcome to `returned` as its read returns. When a document is printed the
+// component's own output goes to standard error meanwhile; otherwise `out`
+// learns whether it reached standard output. Warnings of disabled codes are
+// dropped. Returns kExitSuccess after the last read; when a reader cannot be
+// had or a read raises, writes the reason to standard error and returns
 // kExitComponentFailure.
 int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests,
-             const ToolOptions& options, OutcomeWriter& out, std::vector<ReadOutcome>& outcomes) {
+             const ToolOptions& options, OutcomeWriter& out,
+             const std::function<void(ReadOutcome&&)>& returned) {
   std::optional<QSK::Platform::StandardOutputToError> redirection;
   if (printsDocument(options)) redirection.emplace();
   for (const ReadRequest& request : requests) {
@@ -89,10 +91,11 @@ int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests
       return kExitComponentFailure;
     }
     std::optional<std::string> raised;
+    std::optional<ReadOutcome> outcome;
     QSKSequence<ConfigFinding> findings;
     try {
       FindingsCollection collection(object, findings);
-      outcomes.push_back(request.operation->read(*request.operation, *object.reader, request.file));
+      outcome = request.operation->read(*request.operation, *object.reader, request.file);
     } catch (const std::exception& e) {
       raised = e.what();
     } catch (...) {
@@ -108,22 +111,18 @@ int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests
       reportToolMessage(std::string(request.operation->name) + " raised: " + *raised);
       return kExitComponentFailure;
     }
-    ReadOutcome& outcome = outcomes.back();
-    outcome.diagnostics = diagnosticsOf(request, outcome, findings, options.disabledCodes);
-    outcome.found = countDiagnostics(outcome.diagnostics);
+    outcome->diagnostics = diagnosticsOf(request, *outcome, findings, options.disabledCodes);
+    outcome->found = countDiagnostics(outcome->diagnostics);
+    findings = QSKSequence<ConfigFinding>();
+    returned(std::move(*outcome));
   }
   return kExitSuccess;
 }
 
-// 1 when a read failed, or under --strict when there is a warning.
-int statusOf(const std::vector<ReadOutcome>& outcomes, bool strict) {
-  int status = kExitSuccess;
-  for (const ReadOutcome& outcome : outcomes) {
-    if (!outcome.result.ok() || (strict && hasWarning(outcome.diagnostics))) {
-      status = kExitReadFailed;
-    }
-  }
-  return status;
+// 1 when the read failed, or under --strict when there is a warning.
+int statusOf(const ReadOutcome& outcome, bool strict) {
+  return !outcome.result.ok() || (strict && hasWarning(outcome.diagnostics)) ? kExitReadFailed
+                                                                             : kExitSuccess;
 }
 
 enum class Form { kTables, kSummaryLines };
@@ -161,77 +160,97 @@ void limitDocuments(std::vector<ReadOutcome>& outcomes, std::size_t limit) {
   }
 }
 
-// Writes the diagnostics of `outcomes` in the text form on standard error,
-// each outcome's before `before(outcome)`, which prints that outcome; at most
-// `limit` of them (0: all), then the closing lines.
-template <typename Before>
-void writeTextDiagnostics(const std::vector<ReadOutcome>& outcomes, const ToolOptions& options,
-                          Before&& before) {
-  const std::size_t limit = options.maxDiagnostics.value_or(kDefaultMaxDiagnostics);
-  DiagnosticTextWriter diagnosticText(diagnosticColourWanted(options.colour));
-  DiagnosticCounts found;
-  std::set<std::string> files;
-  std::size_t shown = 0;
-  for (const ReadOutcome& outcome : outcomes) {
+// The text form, written as each read returns, so that no outcome is kept
+// longer: its diagnostics on standard error (at most `limit` of them in the
+// run, 0: all), then the outcome on standard output (nothing with
+// --quiet); at the end the closing lines.
+class TextReport {
+ public:
+  TextReport(const ToolOptions& options, Form form, OutcomeWriter& out)
+      : options_(options),
+        form_(form),
+        out_(out),
+        limit_(options.maxDiagnostics.value_or(kDefaultMaxDiagnostics)),
+        diagnosticText_(diagnosticColourWanted(options.colour)) {}
+
+  void write(const ReadOutcome& outcome) {
     std::string text;
     for (const Diagnostic& diagnostic : outcome.diagnostics) {
-      if (limit == 0 || shown < limit) {
-        diagnosticText.append(text, diagnostic);
-        ++shown;
+      if (limit_ == 0 || shown_ < limit_) {
+        diagnosticText_.append(text, diagnostic);
+        ++shown_;
       }
-      if (!diagnostic.file.empty()) files.insert(diagnostic.file);
+      if (!diagnostic.file.empty()) files_.insert(diagnostic.file);
     }
-    found += outcome.found;
+    diagnosticText_.forgetSource();
+    found_ += outcome.found;
     if (!text.empty()) {
       std::fflush(stderr);
       QSK::Platform::writeStandardError(text);
     }
-    before(outcome);
-  }
-  if (shown > 0) {
-    QSK::Platform::writeStandardError(
-        closingLines(found, files.size(), found.errors + found.warnings - shown));
-  }
-}
-
-// Writes the outcomes: in the text form each outcome's diagnostics on
-// standard error, then the outcome on standard output (nothing with
-// --quiet); a document, an array of them when `jsonArray`, holds them
-// instead.
-int report(std::vector<ReadOutcome>& outcomes, const ToolOptions& options, Form form,
-           bool jsonArray, OutcomeWriter& out) {
-  if (printsDocument(options)) {
-    if (options.maxDiagnostics) limitDocuments(outcomes, *options.maxDiagnostics);
-    if (options.format == OutputFormat::kSarif) {
-      out.write(sarifLogText(outcomes, QSK::Platform::currentDirectory()));
+    if (options_.quiet) return;
+    std::ostringstream table;
+    if (form_ == Form::kTables) {
+      writeTable(table, outcome);
     } else {
-      out.write(jsonArray ? outcomesJsonText(outcomes) : outcomeJsonText(outcomes.front()));
+      writeSummaryLine(table, outcome);
     }
-  } else {
-    writeTextDiagnostics(outcomes, options, [&](const ReadOutcome& outcome) {
-      if (options.quiet) return;
-      std::ostringstream table;
-      if (form == Form::kTables) {
-        writeTable(table, outcome);
-      } else {
-        writeSummaryLine(table, outcome);
-      }
-      out.write(table.str());
-    });
+    out_.write(table.str());
   }
-  return worseExit(out.status(), statusOf(outcomes, options.strict));
+
+  void finish() {
+    if (shown_ == 0) return;
+    QSK::Platform::writeStandardError(
+        closingLines(found_, files_.size(), found_.errors + found_.warnings - shown_));
+  }
+
+ private:
+  const ToolOptions& options_;
+  Form form_;
+  OutcomeWriter& out_;
+  std::size_t limit_;
+  DiagnosticTextWriter diagnosticText_;
+  DiagnosticCounts found_;
+  std::set<std::string> files_;
+  std::size_t shown_ = 0;
+};
+
+// Runs the reads of `requests` and writes their outcomes: in the text form
+// each as its read returns; a document, an array of them when `jsonArray`,
+// holds them all instead.
+int runAndReport(ComponentSession& session, const std::vector<ReadRequest>& requests,
+                 const ToolOptions& options, Form form, bool jsonArray, OutcomeWriter& out) {
+  int status = kExitSuccess;
+  if (!printsDocument(options)) {
+    TextReport text(options, form, out);
+    const int run = runReads(session, requests, options, out, [&](ReadOutcome&& outcome) {
+      status = std::max(status, statusOf(outcome, options.strict));
+      text.write(outcome);
+    });
+    text.finish();
+    if (run != kExitSuccess) return run;
+    return worseExit(out.status(), status);
+  }
+  std::vector<ReadOutcome> outcomes;
+  const int run = runReads(session, requests, options, out, [&](ReadOutcome&& outcome) {
+    status = std::max(status, statusOf(outcome, options.strict));
+    outcomes.push_back(std::move(outcome));
+  });
+  if (run != kExitSuccess) return run;
+  if (options.maxDiagnostics) limitDocuments(outcomes, *options.maxDiagnostics);
+  if (options.format == OutputFormat::kSarif) {
+    out.write(sarifLogText(outcomes, QSK::Platform::currentDirectory()));
+  } else {
+    out.write(jsonArray ? outcomesJsonText(outcomes) : outcomeJsonText(outcomes.front()));
+  }
+  return worseExit(out.status(), status);
 }
 
 int runRead(ComponentSession& session, const ToolOptions& options, OutcomeWriter& out) {
   std::vector<ReadRequest> requests;
   for (const std::string& file : options.files) requests.push_back({options.operation, file, {}});
   if (requests.empty()) requests.push_back({options.operation, {}, {}});
-  std::vector<ReadOutcome> outcomes;
-  if (const int status = runReads(session, requests, options, out, outcomes);
-      status != kExitSuccess) {
-    return status;
-  }
-  return report(outcomes, options, Form::kTables, options.files.size() > 1, out);
+  return runAndReport(session, requests, options, Form::kTables, options.files.size() > 1, out);
 }
 
 int runCheck(ComponentSession& session, const ToolOptions& options, OutcomeWriter& out) {
@@ -241,12 +260,8 @@ int runCheck(ComponentSession& session, const ToolOptions& options, OutcomeWrite
     reportToolMessage("check: " + *options.argument + " is not a directory");
     return kExitUsage;
   }
-  std::vector<ReadOutcome> outcomes;
-  if (const int status = runReads(session, checkRequests(options.argument), options, out, outcomes);
-      status != kExitSuccess) {
-    return status;
-  }
-  return report(outcomes, options, Form::kSummaryLines, true, out);
+  return runAndReport(session, checkRequests(options.argument), options, Form::kSummaryLines, true,
+                      out);
 }
 
 int runInfo(const ComponentSession& session, const ToolOptions& options, OutcomeWriter& out) {

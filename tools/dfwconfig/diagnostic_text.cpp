@@ -111,9 +111,10 @@ std::size_t LineCharacters::offsetOf(std::size_t index) const {
 }
 
 DiagnosticTextWriter::Source& DiagnosticTextWriter::source(const std::string& file) {
-  auto [it, fresh] = sources_.try_emplace(file);
-  Source& source = it->second;
-  if (!fresh) return source;
+  Source& source = source_;
+  if (file == sourceFile_) return source;
+  source = Source();
+  sourceFile_ = file;
   std::string error;
   source.readable = QSK::Platform::readRegularFile(file, kMaxSourceBytes, source.text, error);
   if (!source.readable) return source;

@@ -40,8 +40,8 @@ class LineCharacters {
   std::size_t count_ = 0;
 };
 
-// Writes diagnostics in the text form, reading each file's source lines once
-// per writer. Used from one thread.
+// Writes diagnostics in the text form, reading a file's source lines once
+// for each run of diagnostics about it. Used from one thread.
 class DiagnosticTextWriter {
  public:
   // `colour`: mark severities, locations and carets with terminal colours.
@@ -54,6 +54,11 @@ class DiagnosticTextWriter {
   // its lines and no more. A diagnostic without a file is located at
   // "dfwconfig".
   void append(std::string& out, const Diagnostic& diagnostic);
+  // Lets go of the file text kept for the diagnostics so far.
+  void forgetSource() {
+    sourceFile_.clear();
+    source_ = Source();
+  }
 
  private:
   struct Source {
@@ -65,10 +70,14 @@ class DiagnosticTextWriter {
     // by line index.
     std::map<std::size_t, LineCharacters> longLines;
   };
+  // The source of `file`, read when it is not the one of the diagnostic
+  // before: diagnostics come ordered by file, so each file's text is kept
+  // only while its diagnostics are written.
   Source& source(const std::string& file);
 
   bool colour_;
-  std::map<std::string, Source> sources_;
+  std::string sourceFile_;
+  Source source_;
 };
 
 // Whether diagnostics on standard error get colours: as `mode` says, and for
