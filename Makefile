@@ -34,9 +34,10 @@ test: build
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
-# Debian packages of the tool and of the SDK, in $(BUILD)/packages/.
+# The packages, in $(BUILD)/packages/: Debian packages of the libraries, the
+# tool and the SDK; for PRESET=mingw a zip and an MSI installer.
 package: build
-	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/packages
+	cmake -DBUILD=$(BUILD) -DOUTPUT=$(BUILD)/packages -P packaging/make-packages.cmake
 
 bench: PRESET = release
 bench: build

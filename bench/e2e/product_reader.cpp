@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   QSK::Services::StandardServiceOptions options;
   options.messageDirectories.push_back(exeDir + "/../share/qsk/messages");
   QSK::Services::registerStandardServices(host, options);
-  const QSKResult_22_9 loaded = host.loadComponent(exeDir + "/../lib/libDfwConfigReader.so");
+  const QSKResult_22_9 loaded = host.loadComponent(QSK_DFW_COMPONENT);
   if (!loaded.ok()) {
     std::fprintf(stderr, "product_reader: %s\n", loaded.toString(0, 1).c_str());
     return 3;

@@ -91,15 +91,16 @@ void expectFixedSearchPaths(const std::string& root, const std::set<std::string>
 
 TEST(LibrarySearchPath, NoElementIsEmptyOrRelativeToTheWorkingDirectory) {
   const std::string build = fs::path(buildBinDirectory()).parent_path().string();
-  expectFixedSearchPaths(build, {"bin/dfwconfig", "bin/hardening_tests",
-                                 "lib/libDfwConfigReader.so", "lib/libQSKServices_22_9.so"});
+  const std::string component = QSK_COMPONENT_DIR_REL "/libDfwConfigReader.so";
+  expectFixedSearchPaths(build, {"bin/dfwconfig", "bin/hardening_tests", component,
+                                 QSK_LIBDIR_REL "/libQSKServices_22_9.so"});
 
   const TempDir prefix;
   const ProcessResult install =
       runProcess({QSK_CMAKE_COMMAND, "--install", build, "--prefix", prefix.path()});
   ASSERT_EQ(install.exitCode, 0) << describe(install);
-  expectFixedSearchPaths(prefix.path(), {"bin/dfwconfig", "lib/libDfwConfigReader.so",
-                                         "lib/libQSKKernelUtil_22_9.so"});
+  expectFixedSearchPaths(prefix.path(),
+                         {"bin/dfwconfig", component, QSK_LIBDIR_REL "/libQSKKernelUtil_22_9.so"});
 }
 
 }  // namespace

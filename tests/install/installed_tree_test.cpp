@@ -41,7 +41,7 @@ TEST(InstalledSdk, ConsumerBuildsAgainstThePrefixAloneAndReadsTheExample) {
 
   // The package and every header came from the prefix, none from the tree.
   EXPECT_THAT(readFile(build.file("CMakeCache.txt")),
-              HasSubstr("QSK_DIR:PATH=" + prefix + "/lib/cmake/QSK\n"));
+              HasSubstr("QSK_DIR:PATH=" + prefix + "/" QSK_LIBDIR_REL "/cmake/QSK\n"));
   const std::string compileCommands = readFile(build.file("compile_commands.json"));
   EXPECT_THAT(compileCommands, HasSubstr(prefix + "/include"));
   EXPECT_THAT(compileCommands, Not(HasSubstr(QSK_SOURCE_DIR "/qsk/include")));
@@ -105,7 +105,7 @@ TEST(InstalledSdk, PkgConfigModulesBuildClients) {
   };
   const std::string prefix = installPrefix();
   ProcessOptions pkgConfig;
-  pkgConfig.environment["PKG_CONFIG_PATH"] = prefix + "/lib/pkgconfig";
+  pkgConfig.environment["PKG_CONFIG_PATH"] = prefix + "/" QSK_LIBDIR_REL "/pkgconfig";
   for (const auto& c : cases) {
     const ProcessResult flags =
         runProcess({QSK_PKG_CONFIG, "--cflags", "--libs", c.module}, pkgConfig);
@@ -127,10 +127,114 @@ TEST(InstalledSdk, PkgConfigModulesBuildClients) {
     ASSERT_EQ(compile.exitCode, 0) << c.name << "\n" << describe(compile);
 
     ProcessOptions installedLibraries;
-    installedLibraries.environment["LD_LIBRARY_PATH"] = prefix + "/lib";
+    installedLibraries.environment["LD_LIBRARY_PATH"] = prefix + "/" QSK_LIBDIR_REL;
     const ProcessResult run = runProcess({work.file("client")}, installedLibraries);
     EXPECT_EQ(run.exitCode, 0) << c.name << "\n" << describe(run);
     EXPECT_EQ(run.out, c.expected) << c.name;
+  }
+}
+
+// A client that knows the installed tree only through pkg-config: the
+// example consumer, told where the component and the message tables are by
+// the variables of the module qsk-dfwconfigreader.
+TEST(InstalledSdk, PkgConfigClientFindsTheComponentThroughTheModuleVariables) {
+  const std::string prefix = installPrefix();
+  ProcessOptions pkgConfig;
+  pkgConfig.environment["PKG_CONFIG_PATH"] = prefix + "/" QSK_LIBDIR_REL "/pkgconfig";
+  const auto query = [&](const std::vector<std::string>& args) {
+    std::vector<std::string> command = {QSK_PKG_CONFIG};
+    command.insert(command.end(), args.begin(), args.end());
+    const ProcessResult r = runProcess(command, pkgConfig);
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+    return r.out.substr(0, r.out.find_last_not_of('\n') + 1);
+  };
+  const std::string component = query({"--variable=component", "qsk-dfwconfigreader"});
+  const std::string messages = query({"--variable=messagedir", "qsk-dfwconfigreader"});
+  ASSERT_TRUE(fs::is_regular_file(component)) << component;
+  EXPECT_EQ(fs::canonical(component),
+            fs::canonical(prefix + "/" QSK_COMPONENT_DIR_REL "/libDfwConfigReader.so"));
+  EXPECT_TRUE(fs::is_regular_file(messages + "/DfwConfigReaderErrors.msg")) << messages;
+
+  TempDir work;
+  std::vector<std::string> command =
+      withClientFlags({QSK_CXX_COMPILER, "-std=c++20"}, QSK_CXX_FLAGS);
+  command.insert(command.end(), {"-DQSK_COMPONENT_FILE=\"" + component + "\"",
+                                 "-DQSK_MESSAGE_DIR=\"" + messages + "\"",
+                                 prefix + "/share/qsk/examples/sdk-consumer/read_node_classes.cpp",
+                                 "-o", work.file("client")});
+  for (const std::string& word :
+       splitWords(query({"--cflags", "--libs", "qsk-dfwconfigreader", "qsk-services"}))) {
+    command.push_back(word);
+  }
+  const ProcessResult compile = runProcess(withClientFlags(command, QSK_EXE_LINKER_FLAGS));
+  ASSERT_EQ(compile.exitCode, 0) << describe(compile);
+
+  ProcessOptions installedLibraries;
+  installedLibraries.environment["LD_LIBRARY_PATH"] = prefix + "/" QSK_LIBDIR_REL;
+  const ProcessResult read =
+      runProcess({work.file("client"), prefix + "/share/qsk/examples/NCC.xml"}, installedLibraries);
+  ASSERT_EQ(read.exitCode, 0) << describe(read);
+  EXPECT_EQ(splitLines(read.out).size(), 6u) << read.out;
+  const ProcessResult missing =
+      runProcess({work.file("client"), prefix + "/absent.xml"}, installedLibraries);
+  EXPECT_EQ(missing.exitCode, 1) << describe(missing);
+  EXPECT_THAT(missing.err, HasSubstr("DfwConfigReaderErrors(102): "));
+}
+
+// find_package(QSK ... COMPONENTS ...) against the installed tree, and
+// against a copy of it that lacks the component's targets file.
+TEST(InstalledSdk, CMakePackageComponentsAreFoundOrNamedAsMissing) {
+  const std::string prefix = installPrefix();
+  TempDir partial;
+  fs::copy(prefix, partial.path(), fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  fs::remove(partial.file(QSK_LIBDIR_REL "/cmake/QSK/QSKDfwConfigReaderTargets.cmake"));
+  static const struct {
+    const char* name;
+    const char* arguments;  // after find_package(QSK 22.9 CONFIG
+    bool partialTree;
+    const char* expected;  // in the configure output: found, targets, reason
+  } cases[] = {
+      {"kernel library alone", "COMPONENTS KernelUtil", false,
+       "found=1 KernelUtil=1 Services=0 DfwConfigReader=0"},
+      {"services bring the kernel library", "COMPONENTS Services", false,
+       "found=1 KernelUtil=1 Services=1 DfwConfigReader=0"},
+      {"none asked: all", "", false, "found=1 KernelUtil=1 Services=1 DfwConfigReader=1"},
+      {"component", "COMPONENTS DfwConfigReader", false,
+       "found=1 KernelUtil=0 Services=0 DfwConfigReader=1"},
+      {"unknown component", "COMPONENTS KernelUtil Reader", false,
+       "found=0 KernelUtil=1 Services=0 DfwConfigReader=0 reason=missing component(s): Reader (no "
+       "such component of QSK, which has KernelUtil, Services, DfwConfigReader)\n"},
+      {"unknown optional component", "COMPONENTS KernelUtil OPTIONAL_COMPONENTS Reader", false,
+       "found=1 KernelUtil=1 Services=0 DfwConfigReader=0"},
+      {"component not installed", "COMPONENTS KernelUtil DfwConfigReader", true,
+       "found=0 KernelUtil=1 Services=0 DfwConfigReader=0 reason=missing component(s): "
+       "DfwConfigReader (not installed: no "},
+      {"libraries without the component", "COMPONENTS Services", true,
+       "found=1 KernelUtil=1 Services=1 DfwConfigReader=0"},
+  };
+  for (const auto& c : cases) {
+    TempDir project;
+    project.write("CMakeLists.txt",
+                  std::string("cmake_minimum_required(VERSION 3.25)\n"
+                              "project(client LANGUAGES CXX)\n"
+                              "find_package(QSK 22.9 CONFIG ") +
+                      c.arguments +
+                      ")\n"
+                      "set(seen found=${QSK_FOUND})\n"
+                      "foreach(t KernelUtil Services DfwConfigReader)\n"
+                      "  if(TARGET QSK::${t})\n"
+                      "    string(APPEND seen \" ${t}=1\")\n"
+                      "  else()\n"
+                      "    string(APPEND seen \" ${t}=0\")\n"
+                      "  endif()\n"
+                      "endforeach()\n"
+                      "message(STATUS \"${seen} reason=${QSK_NOT_FOUND_MESSAGE}\")\n");
+    const ProcessResult configure =
+        runProcess({QSK_CMAKE_COMMAND, "-S", project.path(), "-B", project.file("build"),
+                    "-DCMAKE_PREFIX_PATH=" + (c.partialTree ? partial.path() : prefix),
+                    "-DCMAKE_CXX_COMPILER=" QSK_CXX_COMPILER});
+    EXPECT_THAT(configure.out + configure.err, HasSubstr(c.expected)) << c.name;
+    EXPECT_EQ(configure.exitCode, 0) << c.name << "\n" << describe(configure);
   }
 }
 
@@ -140,9 +244,9 @@ TEST(InstalledTree, LibrariesCarryTheirSonameAndBinariesAreStripped) {
     const char* soname;  // empty: none (the tool, and the component: a plugin loaded by path)
   } cases[] = {
       {"bin/dfwconfig", ""},
-      {"lib/libQSKKernelUtil_22_9.so.22.9.0", "libQSKKernelUtil_22_9.so.22.9"},
-      {"lib/libQSKServices_22_9.so.22.9.0", "libQSKServices_22_9.so.22.9"},
-      {"lib/libDfwConfigReader.so", ""},
+      {QSK_LIBDIR_REL "/libQSKKernelUtil_22_9.so.22.9.0", "libQSKKernelUtil_22_9.so.22.9"},
+      {QSK_LIBDIR_REL "/libQSKServices_22_9.so.22.9.0", "libQSKServices_22_9.so.22.9"},
+      {QSK_COMPONENT_DIR_REL "/libDfwConfigReader.so", ""},
   };
   const std::string prefix = installPrefix();
   for (const auto& c : cases) {
@@ -157,8 +261,9 @@ TEST(InstalledTree, LibrariesCarryTheirSonameAndBinariesAreStripped) {
       // The name the loader looks for, and the link name of the SDK.
       const std::string linkName =
           std::string(c.soname).substr(0, std::string(c.soname).rfind(".so") + 3);
-      EXPECT_EQ(fs::canonical(prefix + "/lib/" + c.soname), fs::canonical(file)) << c.file;
-      EXPECT_EQ(fs::canonical(prefix + "/lib/" + linkName), fs::canonical(file)) << c.file;
+      const std::string libdir = prefix + "/" QSK_LIBDIR_REL "/";
+      EXPECT_EQ(fs::canonical(libdir + c.soname), fs::canonical(file)) << c.file;
+      EXPECT_EQ(fs::canonical(libdir + linkName), fs::canonical(file)) << c.file;
     }
     const ProcessResult sections = runProcess({QSK_READELF, "-S", "-W", file});
     ASSERT_EQ(sections.exitCode, 0) << c.file << "\n" << describe(sections);

@@ -1,11 +1,14 @@
 // The Debian packages as `make package` makes them: what each holds, what
-// they depend on, and the runtime package unpacked and used: its tool reads
-// the examples, its manual page and its completion list what its tool's
-// --help lists.
+// they depend on, what lintian says of them, a real installation and purge
+// into a throwaway root whose tool reads the installed examples, and the
+// runtime packages unpacked: the manual page and the completion list what
+// the tool's --help lists.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,8 +24,21 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using ::testing::StartsWith;
 
+constexpr const char* kKernelPackage = "libqskkernelutil-22-9-22.9";
+constexpr const char* kServicesPackage = "libqskservices-22-9-22.9";
 constexpr const char* kRuntimePackage = "qsk-dfwconfig";
 constexpr const char* kSdkPackage = "qsk-dfwconfig-dev";
+constexpr const char* kAllPackages[] = {kKernelPackage, kServicesPackage, kRuntimePackage,
+                                        kSdkPackage};
+// What the tool needs at run time, libraries first.
+constexpr const char* kRunPackages[] = {kKernelPackage, kServicesPackage, kRuntimePackage};
+
+// The .deb of `package`; fails the test when there is none.
+std::string requirePackage(const std::string& package) {
+  const std::string deb = packageFile(package);
+  EXPECT_FALSE(deb.empty()) << "no " << package << " package in " << QSK_PACKAGE_DIR;
+  return deb;
+}
 
 // The paths that `dpkg-deb -c` lists for `deb` ("./usr/bin/dfwconfig").
 std::vector<std::string> packageContents(const std::string& deb) {
@@ -45,14 +61,29 @@ std::string controlField(const std::string& deb, const std::string& field) {
   return r.out.substr(0, r.out.find_last_not_of('\n') + 1);
 }
 
-// The runtime package unpacked into a directory of the test's own.
+// The names of the packages in the Depends field of `deb`, without versions.
+std::vector<std::string> dependencyNames(const std::string& deb) {
+  std::vector<std::string> names;
+  for (std::string dependency : splitWords(controlField(deb, "Depends"))) {
+    if (dependency.starts_with("(") || dependency.ends_with(")") || dependency.ends_with("),")) {
+      continue;  // a version constraint
+    }
+    if (dependency.ends_with(",")) dependency.pop_back();
+    names.push_back(dependency);
+  }
+  return names;
+}
+
+// The runtime packages unpacked into a directory of the test's own.
 class UnpackedPackageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string deb = packageFile(kRuntimePackage);
-    ASSERT_FALSE(deb.empty()) << "no " << kRuntimePackage << " package in " << QSK_PACKAGE_DIR;
-    const ProcessResult unpacked = unpackPackage(deb, root_.path());
-    ASSERT_EQ(unpacked.exitCode, 0) << describe(unpacked);
+    for (const char* package : kRunPackages) {
+      const std::string deb = requirePackage(package);
+      ASSERT_FALSE(deb.empty());
+      const ProcessResult unpacked = unpackPackage(deb, root_.path());
+      ASSERT_EQ(unpacked.exitCode, 0) << describe(unpacked);
+    }
     const ProcessResult help = runProcess({tool(), "--help"});
     ASSERT_EQ(help.exitCode, 0) << describe(help);
     help_ = listHelp(help.out);
@@ -67,78 +98,186 @@ class UnpackedPackageTest : public ::testing::Test {
 };
 
 TEST(DebianPackages, EachHoldsItsPart) {
-  static const struct {
+  const std::string libdir = std::string("./usr/") + QSK_LIBDIR_REL + "/";
+  const std::string component = std::string("./usr/") + QSK_COMPONENT_DIR_REL + "/";
+  const struct {
     const char* package;
-    const char* path;
+    std::string path;
     bool present;
   } cases[] = {
+      {kKernelPackage, libdir + "libQSKKernelUtil_22_9.so.22.9.0", true},
+      {kKernelPackage, libdir + "libQSKKernelUtil_22_9.so.22.9", true},
+      {kKernelPackage, libdir + "libQSKKernelUtil_22_9.so", false},
+      {kKernelPackage, libdir + "libQSKServices_22_9.so.22.9", false},
+      {kServicesPackage, libdir + "libQSKServices_22_9.so.22.9.0", true},
+      {kServicesPackage, libdir + "libQSKServices_22_9.so.22.9", true},
+      {kServicesPackage, libdir + "libQSKServices_22_9.so", false},
       {kRuntimePackage, "./usr/bin/dfwconfig", true},
-      {kRuntimePackage, "./usr/lib/libQSKKernelUtil_22_9.so.22.9", true},
-      {kRuntimePackage, "./usr/lib/libQSKServices_22_9.so.22.9", true},
-      {kRuntimePackage, "./usr/lib/libDfwConfigReader.so", true},
+      {kRuntimePackage, component + "libDfwConfigReader.so", true},
+      {kRuntimePackage, libdir + "libDfwConfigReader.so", false},
+      {kRuntimePackage, libdir + "libQSKKernelUtil_22_9.so.22.9", false},
       {kRuntimePackage, "./usr/share/qsk/messages/DfwConfigReaderErrors.msg", true},
       {kRuntimePackage, "./usr/share/qsk/examples/NCC.xml", true},
+      {kRuntimePackage, "./usr/share/qsk/schema/dfwconfig-output.schema.json", true},
       {kRuntimePackage, "./usr/share/man/man1/dfwconfig.1.gz", true},
       {kRuntimePackage, "./usr/share/bash-completion/completions/dfwconfig", true},
       {kRuntimePackage, "./usr/include/qsk/result.h", false},
-      {kRuntimePackage, "./usr/lib/libQSKKernelUtil_22_9.so", false},
       {kSdkPackage, "./usr/include/qsk/result.h", true},
       {kSdkPackage, "./usr/include/qsk/services/standard_services.h", true},
       {kSdkPackage, "./usr/include/framework/remoting/dfw/generated/dfwconfigreader_interface.h",
        true},
       {kSdkPackage, "./usr/include/framework/remoting/dfw/generated/dfwconfigreader_types.h", true},
-      {kSdkPackage, "./usr/lib/cmake/QSK/QSKConfig.cmake", true},
-      {kSdkPackage, "./usr/lib/cmake/QSK/QSKConfigVersion.cmake", true},
-      {kSdkPackage, "./usr/lib/pkgconfig/qsk-kernel.pc", true},
-      {kSdkPackage, "./usr/lib/libQSKKernelUtil_22_9.so", true},
+      {kSdkPackage, libdir + "cmake/QSK/QSKConfig.cmake", true},
+      {kSdkPackage, libdir + "cmake/QSK/QSKConfigVersion.cmake", true},
+      {kSdkPackage, libdir + "pkgconfig/qsk-kernel.pc", true},
+      {kSdkPackage, libdir + "pkgconfig/qsk-dfwconfigreader.pc", true},
+      {kSdkPackage, libdir + "libQSKKernelUtil_22_9.so", true},
+      {kSdkPackage, libdir + "libQSKServices_22_9.so", true},
       {kSdkPackage, "./usr/share/qsk/examples/sdk-consumer/CMakeLists.txt", true},
       {kSdkPackage, "./usr/bin/dfwconfig", false},
   };
   for (const auto& c : cases) {
-    const std::string deb = packageFile(c.package);
-    ASSERT_FALSE(deb.empty()) << "no " << c.package << " package in " << QSK_PACKAGE_DIR;
+    const std::string deb = requirePackage(c.package);
+    if (deb.empty()) continue;
     if (c.present) {
       EXPECT_THAT(packageContents(deb), Contains(c.path)) << c.package;
     } else {
       EXPECT_THAT(packageContents(deb), Not(Contains(c.path))) << c.package;
     }
   }
+  // Every package documents its copyright and its changes where Debian
+  // keeps them.
+  for (const char* package : kAllPackages) {
+    const std::string deb = requirePackage(package);
+    if (deb.empty()) continue;
+    const std::string doc = std::string("./usr/share/doc/") + package + "/";
+    EXPECT_THAT(packageContents(deb), Contains(doc + "copyright")) << package;
+    EXPECT_THAT(packageContents(deb), Contains(doc + "changelog.Debian.gz")) << package;
+  }
 }
 
-TEST(DebianPackages, DependOnDebianPackagesOfTheirLibraries) {
-  const std::string runtime = packageFile(kRuntimePackage);
-  const std::string sdk = packageFile(kSdkPackage);
-  ASSERT_FALSE(runtime.empty());
-  ASSERT_FALSE(sdk.empty());
+TEST(DebianPackages, LintianFindsNoErrorOrWarning) {
+  std::vector<std::string> command = {QSK_LINTIAN, "--fail-on", "error,warning"};
+  for (const char* package : kAllPackages) {
+    const std::string deb = requirePackage(package);
+    ASSERT_FALSE(deb.empty());
+    command.push_back(deb);
+  }
+  const ProcessResult r = runProcess(command);
+  EXPECT_EQ(r.exitCode, 0) << describe(r);
+  for (const std::string& line : splitLines(r.out)) {
+    EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: ")) << line;
+  }
+}
 
-  // Every dependency of the tool's package is a Debian package that this
-  // machine, which built the binaries against them, has installed.
-  std::vector<std::string> names;
-  for (std::string dependency : splitWords(controlField(runtime, "Depends"))) {
-    if (dependency.starts_with("(") || dependency.ends_with(")") || dependency.ends_with("),")) {
-      continue;  // a version constraint
+TEST(DebianPackages, LibrariesDeclareTheirSonameAndLeaveLdconfigToItsTrigger) {
+  const std::string version = ">= 22.9.0";
+  static const struct {
+    const char* package;
+    const char* library;
+  } cases[] = {{kKernelPackage, "libQSKKernelUtil_22_9"},
+               {kServicesPackage, "libQSKServices_22_9"}};
+  for (const auto& c : cases) {
+    const std::string deb = requirePackage(c.package);
+    if (deb.empty()) continue;
+    const ProcessResult shlibs = runProcess({QSK_DPKG_DEB, "-I", deb, "shlibs"});
+    EXPECT_EQ(shlibs.out, std::string(c.library) + " 22.9 " + c.package + " (" + version + ")\n")
+        << describe(shlibs);
+    const ProcessResult triggers = runProcess({QSK_DPKG_DEB, "-I", deb, "triggers"});
+    EXPECT_EQ(triggers.out, "activate-noawait ldconfig\n") << describe(triggers);
+    EXPECT_EQ(controlField(deb, "Multi-Arch"), "same") << c.package;
+  }
+  for (const char* package : kAllPackages) {
+    const std::string deb = requirePackage(package);
+    if (deb.empty()) continue;
+    for (const char* script : {"preinst", "postinst", "prerm", "postrm"}) {
+      EXPECT_NE(runProcess({QSK_DPKG_DEB, "-I", deb, script}).exitCode, 0)
+          << package << " has a " << script;
     }
-    if (dependency.ends_with(",")) dependency.pop_back();
-    names.push_back(dependency);
-    const ProcessResult status = runProcess({QSK_DPKG_QUERY, "-W", "-f=${Status}", dependency});
-    EXPECT_EQ(status.out, "install ok installed") << dependency << "\n" << describe(status);
   }
-  for (const char* library : {"libicu", "libpugixml", "libstdc++"}) {
-    EXPECT_TRUE(std::any_of(names.begin(), names.end(),
-                            [&](const std::string& n) { return n.starts_with(library); }))
-        << library << " in " << controlField(runtime, "Depends");
-  }
+}
 
-  // The SDK needs the very same release of the libraries, and ICU's headers.
-  const std::string sdkDepends = controlField(sdk, "Depends");
-  EXPECT_THAT(sdkDepends, HasSubstr(std::string(kRuntimePackage) +
-                                    " (= " + controlField(runtime, "Version") + ")"));
+TEST(DebianPackages, DependOnThePackagesOfTheirLibraries) {
+  static const struct {
+    const char* package;
+    std::vector<std::string> libraries;  // name prefixes of packages depended on
+  } cases[] = {
+      {kKernelPackage, {"libicu", "libstdc++"}},
+      {kServicesPackage, {kKernelPackage, "libpugixml", "libicu", "libstdc++"}},
+      {kRuntimePackage, {kKernelPackage, kServicesPackage, "libicu", "libstdc++"}},
+  };
+  for (const auto& c : cases) {
+    const std::string deb = requirePackage(c.package);
+    if (deb.empty()) continue;
+    const std::vector<std::string> names = dependencyNames(deb);
+    for (const std::string& library : c.libraries) {
+      EXPECT_TRUE(std::any_of(names.begin(), names.end(),
+                              [&](const std::string& n) { return n.starts_with(library); }))
+          << c.package << ": " << library << " in " << controlField(deb, "Depends");
+    }
+    // Every other dependency is a Debian package that this machine, which
+    // built the binaries against them, has installed.
+    for (const std::string& name : names) {
+      if (name.starts_with("libqsk")) continue;
+      const ProcessResult status = runProcess({QSK_DPKG_QUERY, "-W", "-f=${Status}", name});
+      EXPECT_EQ(status.out, "install ok installed") << name << "\n" << describe(status);
+    }
+  }
+  EXPECT_THAT(controlField(requirePackage(kServicesPackage), "Depends"),
+              HasSubstr(std::string(kKernelPackage) + " (>= 22.9.0)"));
+
+  // The SDK needs the very same release of the libraries and of the
+  // component its CMake package imports, and ICU's headers.
+  const std::string sdkDepends = controlField(requirePackage(kSdkPackage), "Depends");
+  const std::string version = controlField(requirePackage(kRuntimePackage), "Version");
+  for (const char* package : kRunPackages) {
+    EXPECT_THAT(sdkDepends, HasSubstr(std::string(package) + " (= " + version + ")"));
+  }
   EXPECT_THAT(sdkDepends, HasSubstr("libicu-dev"));
 }
 
-TEST_F(UnpackedPackageTest, ToolReadsTheExamples) {
-  const std::string examples = root_.file("usr/share/qsk/examples");
-  const ProcessResult check = runToolAt(tool(), {"check", examples});
+// The packages installed with dpkg into a throwaway root whose database
+// knows only the packages they depend on (as this machine has them), used
+// from there, then purged.
+TEST(DebianPackages, InstallIntoAnEmptyRootRunAndPurgeWithoutTrace) {
+  const std::string hostStatusBefore = readFile("/var/lib/dpkg/status");
+  TempDir root;
+  std::string status;
+  std::vector<std::string> debs;
+  for (const char* package : kAllPackages) {
+    const std::string deb = requirePackage(package);
+    ASSERT_FALSE(deb.empty());
+    debs.push_back(deb);
+    for (const std::string& name : dependencyNames(deb)) {
+      if (name.starts_with("libqsk") || name.starts_with("qsk-")) continue;
+      const ProcessResult stanza = runProcess({QSK_DPKG_QUERY, "-s", name});
+      ASSERT_EQ(stanza.exitCode, 0) << describe(stanza);
+      status += stanza.out + "\n";
+    }
+  }
+  root.write("var/lib/dpkg/status", status);
+  root.makeDir("var/lib/dpkg/info");
+  root.makeDir("var/lib/dpkg/updates");
+  const std::vector<std::string> dpkg = {QSK_DPKG, "--root=" + root.path()};
+
+  std::vector<std::string> install = dpkg;
+  install.push_back("--install");
+  install.insert(install.end(), debs.begin(), debs.end());
+  const ProcessResult installed = runProcess(install);
+  ASSERT_EQ(installed.exitCode, 0) << describe(installed);
+  for (const char* package : kAllPackages) {
+    const ProcessResult state =
+        runProcess({QSK_DPKG_QUERY, "--root=" + root.path(), "-W", "-f=${Status}", package});
+    EXPECT_EQ(state.out, "install ok installed") << package << "\n" << describe(state);
+  }
+
+  // The installed tool checks the installed examples, from elsewhere.
+  TempDir elsewhere;
+  ProcessOptions fromElsewhere;
+  fromElsewhere.workingDirectory = elsewhere.path();
+  const std::string tool = root.file("usr/bin/dfwconfig");
+  const std::string examples = root.file("usr/share/qsk/examples");
+  const ProcessResult check = runToolAt(tool, {"check", examples}, fromElsewhere);
   ASSERT_EQ(check.exitCode, 0) << describe(check);
   const std::vector<std::string> lines = splitLines(check.out);
   ASSERT_EQ(lines.size(), 4u) << check.out;
@@ -147,11 +286,24 @@ TEST_F(UnpackedPackageTest, ToolReadsTheExamples) {
     EXPECT_THAT(lines[i], HasSubstr("  " + examples + "/" + files[i] + "  ")) << lines[i];
     EXPECT_THAT(lines[i], EndsWith(" records  ok")) << lines[i];
   }
-
-  // The component and the message table both come from the package.
-  const ProcessResult missing = runToolAt(tool(), {"ncc", root_.file("absent.xml")});
+  // The component and the message table both come from the packages.
+  const ProcessResult missing = runToolAt(tool, {"ncc", root.file("absent.xml")}, fromElsewhere);
   EXPECT_EQ(missing.exitCode, 1) << describe(missing);
   EXPECT_THAT(missing.out, HasSubstr("DfwConfigReaderErrors(102): "));
+
+  std::vector<std::string> purge = dpkg;
+  purge.push_back("--purge");
+  purge.insert(purge.end(), std::begin(kAllPackages), std::end(kAllPackages));
+  const ProcessResult purged = runProcess(purge);
+  ASSERT_EQ(purged.exitCode, 0) << describe(purged);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path())) {
+    const std::string relative = entry.path().lexically_relative(root.path()).string();
+    if (!relative.starts_with("var")) left.push_back(relative);
+  }
+  EXPECT_THAT(left, ::testing::IsEmpty());
+  // This machine's own database never saw them.
+  EXPECT_EQ(readFile("/var/lib/dpkg/status"), hostStatusBefore);
 }
 
 TEST_F(UnpackedPackageTest, ManualPageShowsEveryCommandAndOptionOfHelp) {

@@ -2,12 +2,13 @@
 # packages of this build tree, made as `make install` and `make package` make
 # them.
 #   cmake -DWHAT=prefix -DBUILD=<build tree> -DOUTPUT=<dir> -P stage.cmake
-#   cmake -DWHAT=packages -DCPACK=<cpack> -DBUILD=<build tree> -DOUTPUT=<dir> -P stage.cmake
+#   cmake -DWHAT=packages -DBUILD=<build tree> -DOUTPUT=<dir> -P stage.cmake
 file(REMOVE_RECURSE ${OUTPUT})
 if(WHAT STREQUAL "prefix")
   set(command ${CMAKE_COMMAND} --install ${BUILD} --prefix ${OUTPUT} --strip)
 elseif(WHAT STREQUAL "packages")
-  set(command ${CPACK} --config ${BUILD}/CPackConfig.cmake -B ${OUTPUT})
+  set(command ${CMAKE_COMMAND} -DBUILD=${BUILD} -DOUTPUT=${OUTPUT}
+              -P ${CMAKE_CURRENT_LIST_DIR}/../../packaging/make-packages.cmake)
 else()
   message(FATAL_ERROR "WHAT must be prefix or packages, not \"${WHAT}\"")
 endif()

@@ -61,10 +61,7 @@ class RefusingRegExp final
   }
 };
 
-std::string modulePath() {
-  return QSK::Testing::buildLibDirectory() + "/" +
-         QSK::Testing::platformFacts().moduleFileName("DfwConfigReader");
-}
+std::string modulePath() { return QSK::Testing::buildComponent(); }
 
 class ComponentLoadTest : public ::testing::Test {
  protected:

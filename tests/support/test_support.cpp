@@ -192,7 +192,14 @@ std::string buildSharedLibrary(const std::string& base) {
 }
 
 std::string buildLibDirectory() {
-  return (fs::path(executableDirectory()).parent_path() / "lib").make_preferred().string();
+  return (fs::path(executableDirectory()).parent_path() / QSK_LIBDIR_REL).make_preferred().string();
+}
+
+std::string buildComponent() {
+  return (fs::path(executableDirectory()).parent_path() / QSK_COMPONENT_DIR_REL /
+          platformFacts().moduleFileName("DfwConfigReader"))
+      .make_preferred()
+      .string();
 }
 
 std::string readFile(const std::string& path) {

@@ -75,9 +75,12 @@ std::string asWorkingDirectory(const std::string& directory);
 
 // The directory of the running test executable.
 std::string executableDirectory();
-// The build tree's bin/ and lib/ directories (beside the test executables).
+// The build tree's bin/ and library directories (lib/<multiarch>/ where the
+// toolchain has one), laid out as in an installed tree.
 std::string buildBinDirectory();
 std::string buildLibDirectory();
+// The component library of the build tree, where the tool looks for it.
+std::string buildComponent();
 // The program `base` of the build tree's bin/ (with the system's suffix).
 std::string buildProgram(const std::string& base);
 // The shared library `base` of the build tree (lib/ on Linux, bin/ beside

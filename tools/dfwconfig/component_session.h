@@ -11,8 +11,9 @@
 
 namespace QSK::Tools::DfwConfig {
 
-// The component library beside the tool: <exe dir>/../lib/<module>, in the
-// build tree and in an installed tree alike.
+// The component library in the component directory relative to the tool
+// (<exe dir>/../lib/<multiarch>/qsk/components/<module>; on Windows
+// <exe dir>/<module>), in the build tree and in an installed tree alike.
 std::string defaultComponentPath();
 // The message tables beside the tool: <exe dir>/../share/qsk/messages.
 std::string messageDirectory();

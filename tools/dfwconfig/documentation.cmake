@@ -15,6 +15,10 @@ set(dfwconfig_man_page ${dfwconfig_man_dir}/dfwconfig.1.gz)
 set(dfwconfig_completion
     ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_DATADIR}/bash-completion/completions/dfwconfig)
 
+# The page's list of files names the directories of this build's layout.
+set(dfwconfig_h2m ${CMAKE_CURRENT_BINARY_DIR}/dfwconfig.h2m)
+configure_file(dfwconfig.h2m ${dfwconfig_h2m} @ONLY)
+
 # --version-string: --version would load the component, which the page does
 # not need; gzip -n leaves the time stamp out of the compressed page.
 add_custom_command(
@@ -22,10 +26,10 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${dfwconfig_man_dir}
   COMMAND ${HELP2MAN} --no-info --section=1 --version-string=${PROJECT_VERSION}
           "--name=read and check the configuration files of the QSK remoting layer"
-          --include=${CMAKE_CURRENT_SOURCE_DIR}/dfwconfig.h2m
+          --include=${dfwconfig_h2m}
           --output=${dfwconfig_man_dir}/dfwconfig.1 $<TARGET_FILE:dfwconfig>
   COMMAND ${GZIP} -9 -n -f ${dfwconfig_man_dir}/dfwconfig.1
-  DEPENDS dfwconfig ${CMAKE_CURRENT_SOURCE_DIR}/dfwconfig.h2m
+  DEPENDS dfwconfig ${dfwconfig_h2m}
   COMMENT "Writing the manual page dfwconfig(1) from dfwconfig --help"
   VERBATIM)
 
