@@ -112,22 +112,37 @@ std::size_t putUtf8(char32_t code, char* to) {
   return 4;
 }
 
-// The reverse of decodeUtf8, into `to`, which holds 3 * length bytes (no
-// unit takes more than three, a surrogate pair four for its two). Returns
-// the number of bytes written.
+// `text` resized to `size` bytes. A string that has to grow is made anew at
+// exactly that size: growing in place rounds the capacity up to twice the old
+// one, and records keep their texts as long as they live (a million texts of
+// 16 to 30 bytes: 30 MiB more).
+void resizeExactly(std::string& text, std::size_t size) {
+  if (size <= text.capacity()) {
+    text.resize(size);
+  } else {
+    text = std::string(size, '\0');
+  }
+}
+
+// The reverse of decodeUtf8, into `to`, or with `to` null only counted.
+// Returns the number of bytes (written).
 std::size_t encodeUtf8(const UChar* units, std::size_t length, char* to) {
+  char counted[4];  // where a count-only run writes each character
   std::size_t written = 0;
+  const auto at = [&] { return to != nullptr ? to + written : counted; };
   for (std::size_t i = 0; i < length; ++i) {
     const UChar unit = units[i];
     if (unit < 0x80) {
-      to[written++] = static_cast<char>(unit);
+      *at() = static_cast<char>(unit);
+      ++written;
     } else if (U16_IS_LEAD(unit) && i + 1 < length && U16_IS_TRAIL(units[i + 1])) {
-      written += putUtf8(U16_GET_SUPPLEMENTARY(unit, units[i + 1]), to + written);
+      written += putUtf8(U16_GET_SUPPLEMENTARY(unit, units[i + 1]), at());
       ++i;
     } else if (unit >= kByteSurrogateBase + 0x80 && unit <= kByteSurrogateBase + 0xFF) {
-      to[written++] = static_cast<char>(unit - kByteSurrogateBase);
+      *at() = static_cast<char>(unit - kByteSurrogateBase);
+      ++written;
     } else {
-      written += putUtf8(U16_IS_SURROGATE(unit) ? 0xFFFD : unit, to + written);
+      written += putUtf8(U16_IS_SURROGATE(unit) ? 0xFFFD : unit, at());
     }
   }
   return written;
@@ -155,10 +170,10 @@ void BaseStringUtility::utf8FromUString(const icu::UnicodeString& text, std::str
     out.clear();
     return;
   }
-  out.resize(length);
+  resizeExactly(out, length);
   if (narrowAscii(units, length, out.data())) return;
-  out.resize(3 * length);
-  out.resize(encodeUtf8(units, length, out.data()));
+  resizeExactly(out, encodeUtf8(units, length, nullptr));
+  encodeUtf8(units, length, out.data());
 }
 
 std::string BaseStringUtility::stringFromUString(const icu::UnicodeString& text, bool utf8) const {

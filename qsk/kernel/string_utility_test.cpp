@@ -168,6 +168,37 @@ TEST(StringUtility, ConversionsMatchIcu) {
   EXPECT_EQ(util().stringFromUString(bogus, true), "");
 }
 
+// Records keep the texts converted for them: a string that has to grow gets
+// exactly the room its text needs, not the doubled capacity that growing in
+// place gives; one that has room keeps its buffer.
+TEST(StringUtility, ConversionIntoAStringThatMustGrowTakesExactlyItsSize) {
+  const std::size_t inline_capacity = std::string().capacity();
+  static const struct {
+    const char* name;
+    std::string utf8;
+  } cases[] = {
+      {"ascii just beyond the inline buffer", std::string(inline_capacity + 1, 'a')},
+      {"ascii short of twice the inline buffer", std::string(2 * inline_capacity - 1, 'b')},
+      {"two-byte characters", std::string(20, 'c') + "\xC3\xBC\xC3\xBC"},
+      {"a four-byte character", "\xF0\x9F\x98\x80" + std::string(18, 'd')},
+      {"a byte that is not UTF-8", std::string(18, 'e') + "\xFF"},
+  };
+  for (const auto& c : cases) {
+    const icu::UnicodeString text = util().ustringFromString(c.utf8);
+    std::string fresh;
+    util().utf8FromUString(text, fresh);
+    EXPECT_EQ(fresh, c.utf8) << c.name;
+    EXPECT_EQ(fresh.capacity(), c.utf8.size()) << c.name;
+    EXPECT_EQ(util().stringFromUString(text, true).capacity(), c.utf8.size()) << c.name;
+
+    std::string roomy(4 * c.utf8.size(), 'x');
+    const std::size_t roomy_capacity = roomy.capacity();
+    util().utf8FromUString(text, roomy);
+    EXPECT_EQ(roomy, c.utf8) << c.name;
+    EXPECT_EQ(roomy.capacity(), roomy_capacity) << c.name << ": the buffer is kept";
+  }
+}
+
 TEST(StringUtility, Numbers) {
   EXPECT_EQ(util().stringFromInt32(-42, false), "-42");
   EXPECT_EQ(util().stringFromInt32(0, true), "0");

@@ -22,7 +22,8 @@ class QSK_KERNEL_API BaseStringUtility {
   std::string stringFromUString(const icu::UnicodeString& text, bool utf8) const;
   // The UTF-8 of stringFromUString(text, true) in place of the content of
   // `out`, whose capacity is kept: a caller that converts text after text
-  // into one buffer allocates only when a text outgrows it.
+  // into one buffer allocates only when a text outgrows it. A string that
+  // has to grow gets exactly the capacity the text needs.
   void utf8FromUString(const icu::UnicodeString& text, std::string& out) const;
   // Reads UTF-8. Each byte that does not belong to a well-formed sequence
   // becomes the unpaired surrogate U+DC80 to U+DCFF of its value (0x80 to

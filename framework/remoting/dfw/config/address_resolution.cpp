@@ -7,6 +7,7 @@
 #include <boost/system/system_error.hpp>
 
 #include "framework/remoting/dfw/common/dfw_util.h"
+#include "framework/remoting/dfw/common/record_text.h"
 
 namespace QSK::Framework::Remoting {
 
@@ -50,7 +51,7 @@ bool matches_version(const ip::address& address, std::int32_t version) {
 bool resolve_host(std::string& host, std::int32_t version, ip::address& address,
                   std::string* name) {
   if (!parse_address(host, address)) {
-    if (name != nullptr) *name = host;
+    if (name != nullptr) assign_record_text(*name, host);
     if (!resolve_host_name(host, version, address)) return false;
   }
   if (address == kIpv4LoopBack || address == kIpv6LoopBack) {

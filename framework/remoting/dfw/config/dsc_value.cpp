@@ -6,6 +6,7 @@
 #include <limits>
 #include <system_error>
 
+#include "framework/remoting/dfw/common/record_text.h"
 #include "framework/remoting/dfw/config/dfwconfigreader_errors.h"
 
 namespace QSK::Framework::Remoting {
@@ -87,9 +88,9 @@ std::int32_t parse_sd_value(std::string_view trimmed, SDAddrInfo& record) {
 
 std::int32_t parse_sd_value(std::string_view trimmed, SDAddrInfo& record, SDValueParts& parts) {
   if (const std::int32_t code = split_sd_value(trimmed, parts); code != 0) return code;
-  record.firstHost = parts.firstHost;
+  assign_record_text(record.firstHost, parts.firstHost);
   record.firstPort = parse_port(parts.firstPort);
-  record.secondHost = parts.secondHost;
+  assign_record_text(record.secondHost, parts.secondHost);
   record.secondPort = parse_port(parts.secondPort);
   return 0;
 }

@@ -42,6 +42,19 @@ TEST(DscValueTest, HostsAreKeptByteForByteAndOtherFieldsUntouched) {
   }
 }
 
+// Records keep their hosts for as long as the caller keeps them: each takes
+// no more room than its text.
+TEST(DscValueTest, HostsTakeNoMoreRoomThanTheirText) {
+  const std::string first = "2001:db8:0:0:1:2:3:4";            // beyond a string's inline buffer
+  const std::string second = "host.of.a.long.domain.example";  // short of twice that
+  SDAddrInfo record;
+  ASSERT_EQ(parse_sd_value(first + "!1," + second + "!2", record), 0);
+  EXPECT_EQ(record.firstHost, first);
+  EXPECT_EQ(record.firstHost.capacity(), first.size());
+  EXPECT_EQ(record.secondHost, second);
+  EXPECT_EQ(record.secondHost.capacity(), second.size());
+}
+
 TEST(DscValueTest, PortNumbersAreWholeDecimalsFrom1To65535) {
   static const struct {
     const char* text;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/remoting/dfw/common/dfw_util.h"
+#include "framework/remoting/dfw/common/record_text.h"
 #include "framework/remoting/dfw/common/trace.h"
 #include "framework/remoting/dfw/config/dfwconfigreader.h"
 #include "framework/remoting/dfw/config/rsm_checks.h"
@@ -157,11 +158,11 @@ void DfwConfigReader::append_rsm_services(QSKSequence<RSMService>& records) {
     }
     // Built in place: a record is large, and most of it stays empty.
     RSMService& record = records.emplaceBack();
-    record.serviceName = name;
+    assign_record_text(record.serviceName, name);
     const RSMServiceTable::Placement& placement = rsm_service_table.placement(service);
-    record.attributes.kernel = placement.kernel;
-    record.attributes.family = placement.family;
-    record.attributes.nodeClass = placement.nodeClass;
+    assign_record_text(record.attributes.kernel, placement.kernel);
+    assign_record_text(record.attributes.family, placement.family);
+    assign_record_text(record.attributes.nodeClass, placement.nodeClass);
   }
 }
 

@@ -164,6 +164,33 @@ TEST_F(RsmReaderTest, RecordsAndResultOfAFile) {
   }
 }
 
+// A caller keeps the records as long as it likes: their texts take no more
+// room than they need (names of 16 to 30 bytes used to take 30).
+TEST_F(RsmReaderTest, RecordTextsTakeNoMoreRoomThanTheyNeed) {
+  std::string path =
+      dir.write("RSM.xml", rsmFile("<RSM><remote><families><family_of_long_name>"
+                                   "<node_class_name>node_class_of_long_name</node_class_name>"
+                                   "<services>service_0123456789</services>"
+                                   "<services>service_of_twenty_nine_bytes</services>"
+                                   "</family_of_long_name></families></remote></RSM>\n"));
+  ReaderHandle reader = makeReader();
+  QSKSequence<RSMService> records;
+  const QSKResult_22_9 result = read(reader, path, records);
+  ASSERT_TRUE(result.ok()) << result.toString(0, 1);
+  ASSERT_EQ(
+      describe(records),
+      (std::vector<std::string>{
+          "service_0123456789{remote|family_of_long_name|node_class_of_long_name}",
+          "service_of_twenty_nine_bytes{remote|family_of_long_name|node_class_of_long_name}"}));
+  const std::size_t inline_capacity = std::string().capacity();
+  for (const RSMService& record : records) {
+    for (const std::string* text : {&record.serviceName, &record.attributes.kernel,
+                                    &record.attributes.family, &record.attributes.nodeClass}) {
+      EXPECT_EQ(text->capacity(), std::max(text->size(), inline_capacity)) << *text;
+    }
+  }
+}
+
 TEST_F(RsmReaderTest, KeepsTheTreeOfTheLastReadWithoutUnlistedGroups) {
   std::string path = dir.write("RSM.xml", rsmFile("<RSM><local><services>svcA</services></local>"
                                                   "<remote><services list=\"true\"/></remote>"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -106,6 +107,28 @@ TEST_F(SdcReaderTest, TrimsValuesAndKeepsNames) {
   EXPECT_EQ(name, icu::UnicodeString::fromUTF8(path));
   EXPECT_FALSE(DfwConfigReaderTestAccess::holds_config_manager(object(reader_)));
   EXPECT_FALSE(platformConfigurationRegistered()) << "the release step drops the configuration";
+}
+
+// A caller keeps the records as long as it likes: their texts take no more
+// room than they need (texts of 16 to 30 bytes used to take 30).
+TEST_F(SdcReaderTest, RecordTextsTakeNoMoreRoomThanTheyNeed) {
+  const std::string path = writeSdc("SDC.xml",
+                                    "  <rk_paths>\n"
+                                    "    <var0123456>  /opt/rk/0123456789/bin  </var0123456>\n"
+                                    "    <v>/opt/rk/\xC3\xBC\xC3\xBC\xC3\xBC/bin</v>\n"
+                                    "  </rk_paths>\n");
+  QSKSequence<RKPathInfo> records;
+  const QSKResult_22_9 result = read(path, records);
+  ASSERT_TRUE(result.ok()) << result.toString(0, 1);
+  ASSERT_EQ(toVector(records),
+            (std::vector<RKPathInfo>{{"rk_paths.var0123456", "/opt/rk/0123456789/bin"},
+                                     {"rk_paths.v", "/opt/rk/\xC3\xBC\xC3\xBC\xC3\xBC/bin"}}));
+  const std::size_t inline_capacity = std::string().capacity();
+  for (const RKPathInfo& record : records) {
+    for (const std::string* text : {&record.variable, &record.value}) {
+      EXPECT_EQ(text->capacity(), std::max(text->size(), inline_capacity)) << *text;
+    }
+  }
 }
 
 TEST_F(SdcReaderTest, FindsTheFileByArgumentEnvironmentOrDefault) {
