@@ -62,20 +62,18 @@ bool sort_by_keys(std::vector<Entry>::iterator first, std::vector<Entry>::iterat
   if (origins != nullptr) {
     for (std::size_t k = 0; k < count; ++k) origins[k] = keys[k].at;
   }
-  // keys[k].at is the position of the entry that belongs at k; follow each
-  // cycle of that permutation, marking placed positions with their own.
-  for (std::size_t start = 0; start < count; ++start) {
-    if (keys[start].at == start) continue;
-    const Entry held = first[static_cast<std::ptrdiff_t>(start)];
-    std::size_t to = start;
-    while (keys[to].at != start) {
-      const std::size_t from = keys[to].at;
-      first[static_cast<std::ptrdiff_t>(to)] = first[static_cast<std::ptrdiff_t>(from)];
-      keys[to].at = static_cast<std::uint32_t>(to);
-      to = from;
-    }
-    first[static_cast<std::ptrdiff_t>(to)] = held;
-    keys[to].at = static_cast<std::uint32_t>(to);
+  // keys[k].at is the position of the entry that belongs at k. The entries
+  // are gathered in that order into the keys, whose sort fields are done
+  // with, and copied back: the reads of the gather do not wait for each
+  // other, where following the permutation's cycles in place makes each read
+  // wait for the one before it, a cache miss apiece in a large table (bench/e2e
+  // product_reader rsm 1M: 730 -> 590 ms of CPU time), and no memory is added.
+  static_assert(sizeof(Entry) == sizeof(Key::high));
+  for (Key& key : keys) {
+    std::memcpy(&key.high, &first[static_cast<std::ptrdiff_t>(key.at)], sizeof(Entry));
+  }
+  for (std::size_t k = 0; k < count; ++k) {
+    std::memcpy(&first[static_cast<std::ptrdiff_t>(k)], &keys[k].high, sizeof(Entry));
   }
   return true;
 }
