@@ -1,16 +1,22 @@
 // Steps of the readers on their own, without a file or a framework: placing
-// RSM entries in the group tree and the service table, and parsing DSC values
-// and handling their numeric addresses.
+// RSM entries in the group tree and the service table, collecting NCC node
+// classes (the table's own index against the standard map), and parsing DSC
+// values and handling their numeric addresses.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <random>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/remoting/dfw/config/address_resolution.h"
 #include "framework/remoting/dfw/config/dfwconfigreader_errors.h"
 #include "framework/remoting/dfw/config/dsc_value.h"
+#include "framework/remoting/dfw/config/node_class_table.h"
 #include "framework/remoting/dfw/config/rsm_group.h"
 
 namespace {
@@ -101,6 +107,53 @@ BENCHMARK(BM_RsmServiceTable)
     ->ArgNames({"values", "known"})
     ->Args({100000, 0})
     ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// Node classes collected as read_ncc collects them: each name added in file
+// order, then each found again in a shuffled order (attributes that come back
+// after other node classes). range(1) 0: NodeClassTable; 1: what it would
+// be with the standard library, records in a deque and an unordered_map from
+// their names (views of the records' own strings) to record numbers.
+void BM_NodeClassIndex(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < count; ++i) names.push_back("nc" + std::to_string(i) + "_abcd");
+  std::vector<std::uint32_t> shuffled(count);
+  for (std::uint32_t i = 0; i < count; ++i) shuffled[i] = i;
+  std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(42));
+  struct Record {
+    std::string name;
+    std::int32_t max_processes = 8;
+  };
+  for (auto _ : state) {
+    std::int64_t sum = 0;
+    if (state.range(1) == 0) {
+      NodeClassTable table(8);
+      for (const std::string& name : names) sum += table.find_or_add(name).max_processes;
+      for (const std::uint32_t i : shuffled) sum += table.find_or_add(names[i]).max_processes;
+    } else {
+      std::deque<Record> records;
+      std::unordered_map<std::string_view, std::uint32_t> index;
+      const auto find_or_add = [&](const std::string& name) -> Record& {
+        const auto found = index.find(name);
+        if (found != index.end()) return records[found->second];
+        Record& added = records.emplace_back(Record{name});
+        index.emplace(added.name, static_cast<std::uint32_t>(records.size() - 1));
+        return added;
+      };
+      for (const std::string& name : names) sum += find_or_add(name).max_processes;
+      for (const std::uint32_t i : shuffled) sum += find_or_add(names[i]).max_processes;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(2 * count));
+}
+BENCHMARK(BM_NodeClassIndex)
+    ->ArgNames({"node_classes", "standard"})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
     ->Unit(benchmark::kMillisecond);
 
 // One trimmed DSC value into its record: IPv4 hosts, IPv6 hosts, or a value

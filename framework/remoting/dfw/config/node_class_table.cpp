@@ -11,17 +11,25 @@ namespace QSK::Framework::Remoting {
 
 namespace {
 
-constexpr std::size_t kInitialSlots = 16;
+constexpr int kInitialSlotBits = 4;
+constexpr std::uint64_t kNumberBits = 0xFFFFFFFFu;
 
-std::size_t hash_of(std::string_view name) { return std::hash<std::string_view>()(name); }
+std::uint64_t hash_of(std::string_view name) {
+  return static_cast<std::uint64_t>(std::hash<std::string_view>()(name));
+}
+std::uint64_t tag_of(std::uint64_t hash) { return hash & ~kNumberBits; }
+// The home slot of a hash (or of a slot's tag) in an index of 1 << `bits`.
+std::size_t home_of(std::uint64_t hash, int bits) {
+  return static_cast<std::size_t>(hash >> (64 - bits));
+}
 
 }  // namespace
 
 CollectedNodeClass& NodeClassTable::find_or_add(std::string_view name) {
-  const std::size_t hash = hash_of(name);
+  const std::uint64_t hash = hash_of(name);
   if (!slots_.empty()) {
-    const std::uint32_t found = slot_for(name, hash);
-    if (found != kEmptySlot) return at(found);
+    const std::uint64_t found = slot_for(name, hash);
+    if (found != 0) return at(static_cast<std::uint32_t>((found & kNumberBits) - 1));
   }
   // Everything that can throw comes before the index refers to the record.
   if (2 * (std::size_t{size_} + 1) > slots_.size()) grow_index();
@@ -29,12 +37,12 @@ CollectedNodeClass& NodeClassTable::find_or_add(std::string_view name) {
     chunks_.push_back(std::make_unique<CollectedNodeClass[]>(kChunkSize));
   std::uint32_t name_size = 0;
   const char* stored = store(name, name_size);
-  std::uint32_t& slot = slot_for(name, hash);
+  std::uint64_t& slot = slot_for(name, hash);
   CollectedNodeClass& added = at(size_);
   added.name_ = stored;
   added.name_size_ = name_size;
   added.max_processes = initial_limit_;
-  slot = size_++;
+  slot = tag_of(hash) | ++size_;
   return added;
 }
 
@@ -74,23 +82,30 @@ const char* NodeClassTable::store(std::string_view text, std::uint32_t& size) {
   return copy;
 }
 
-std::uint32_t& NodeClassTable::slot_for(std::string_view name, std::size_t hash) {
+std::uint64_t& NodeClassTable::slot_for(std::string_view name, std::uint64_t hash) {
   const std::size_t mask = slots_.size() - 1;
-  for (std::size_t index = hash & mask;; index = (index + 1) & mask) {
-    std::uint32_t& slot = slots_[index];
-    if (slot == kEmptySlot || at(slot).name() == name) return slot;
+  for (std::size_t index = home_of(hash, slot_bits_);; index = (index + 1) & mask) {
+    std::uint64_t& slot = slots_[index];
+    if (slot == 0) return slot;
+    if (tag_of(slot) == tag_of(hash) &&
+        at(static_cast<std::uint32_t>((slot & kNumberBits) - 1)).name() == name) {
+      return slot;
+    }
   }
 }
 
 void NodeClassTable::grow_index() {
-  std::vector<std::uint32_t> grown(std::max(kInitialSlots, 2 * slots_.size()), kEmptySlot);
+  const int bits = slots_.empty() ? kInitialSlotBits : slot_bits_ + 1;
+  std::vector<std::uint64_t> grown(std::size_t{1} << bits, 0);
   const std::size_t mask = grown.size() - 1;
-  for (std::uint32_t number = 0; number < size_; ++number) {
-    std::size_t index = hash_of(at(number).name()) & mask;
-    while (grown[index] != kEmptySlot) index = (index + 1) & mask;
-    grown[index] = number;
+  for (const std::uint64_t held : slots_) {
+    if (held == 0) continue;
+    std::size_t index = home_of(held, bits);
+    while (grown[index] != 0) index = (index + 1) & mask;
+    grown[index] = held;
   }
   slots_.swap(grown);
+  slot_bits_ = bits;
 }
 
 }  // namespace QSK::Framework::Remoting

@@ -44,6 +44,15 @@ class CollectedNodeClass {
 // Node classes by name, in order of first appearance, with an open-addressing
 // index of record numbers whose keys are the records' own names. One thread
 // at a time.
+//
+// Why not std::unordered_map<std::string_view, record number> over the
+// records' names: a node of its own per node class besides the bucket array,
+// and a probe that follows a pointer to the node and one to its name, where
+// this index compares 32 bits of the hash kept in the slot first: each name
+// added and found again costs 3.3 times less (reader_steps_bench,
+// BM_NodeClassIndex: 11.2 against 29.7 ms for 100k node classes, 359 against
+// 1178 ms for 1M).
+
 class NodeClassTable {
  public:
   // New node classes start with the limit `initial_limit`.
@@ -67,7 +76,6 @@ class NodeClassTable {
   std::vector<const CollectedNodeClass*> in_name_order() const;
 
  private:
-  static constexpr std::uint32_t kEmptySlot = static_cast<std::uint32_t>(-1);
   // Records live in chunks of 1024 (40 KiB), which never move.
   static constexpr unsigned kChunkBits = 10;
   static constexpr std::uint32_t kChunkSize = std::uint32_t{1} << kChunkBits;
@@ -78,16 +86,22 @@ class NodeClassTable {
   // A copy of `text` in the store, and its size. Throws std::length_error for
   // a text of 4 GiB or more.
   const char* store(std::string_view text, std::uint32_t& size);
-  // The slot that holds `name`'s record number, or the empty slot where it
-  // belongs.
-  std::uint32_t& slot_for(std::string_view name, std::size_t hash);
+  // The slot that holds `name`'s record, or the empty slot where it belongs.
+  std::uint64_t& slot_for(std::string_view name, std::uint64_t hash);
   void grow_index();
 
   std::int32_t initial_limit_;
   std::pmr::monotonic_buffer_resource texts_;
   std::vector<std::unique_ptr<CollectedNodeClass[]>> chunks_;
   std::uint32_t size_ = 0;
-  std::vector<std::uint32_t> slots_;  // a power of two of them, at most half in use
+  // A power of two of them, at most half in use. A slot holds the upper half
+  // of its record's name's hash above the record number + 1 (0: empty), so
+  // that a probe looks at a record only when 32 bits of the hash agree (with
+  // record numbers alone, bench/e2e product_reader ncc 1M took 877 ms of CPU
+  // time instead of 820); the top bits of that half give the home slot, so
+  // growing hashes no name.
+  std::vector<std::uint64_t> slots_;
+  int slot_bits_ = 0;
 };
 
 }  // namespace QSK::Framework::Remoting
