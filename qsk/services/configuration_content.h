@@ -68,7 +68,19 @@ class ConfigurationContent {
   // The index of the entry `name`, made with `type` at the end of the order
   // when absent (`created` then true). REQUIRES: finishLoad not called yet
   // (std::logic_error otherwise).
-  std::size_t findOrAdd(std::string_view name, std::int32_t type, bool& created);
+  std::size_t findOrAdd(std::string_view name, std::int32_t type, bool& created) {
+    return findOrAdd(name, prepareFindOrAdd(name), type, created);
+  }
+  // What findOrAdd of `name` needs to know (its hash), with the index slot
+  // where its search starts fetched into the cache meanwhile. In a large
+  // index that slot is a cache miss for nearly every new name; a caller with
+  // work to do before it adds the name (the XML loader decodes the leaf's
+  // text) calls this first and findOrAdd(name, prepared, ...) after, and the
+  // miss is waited for while that work is done (bench/e2e product_reader,
+  // CPU time of the process: sdc 1M 551 -> 530 ms, ncc 1M 840 -> 813 ms).
+  std::uint64_t prepareFindOrAdd(std::string_view name) const;
+  std::size_t findOrAdd(std::string_view name, std::uint64_t prepared, std::int32_t type,
+                        bool& created);
   Entry& entry(std::size_t index) { return entries_[index]; }
   const Entry& entry(std::size_t index) const { return entries_[index]; }
   std::size_t entryCount() const { return entries_.size(); }

@@ -495,6 +495,7 @@ class Loader {
     const std::size_t pathLength = path_.size();
     const std::size_t components = components_;
     if (!appendComponent(leaf, attributes)) return false;
+    const std::uint64_t prepared = content_.prepareFindOrAdd(path_);
     std::string& text = content_.valueText();
     const std::size_t start = text.size();
     TextError bad;
@@ -527,7 +528,7 @@ class Loader {
       }
     }
     bool created = false;
-    const std::size_t index = content_.findOrAdd(path_, type, created);
+    const std::size_t index = content_.findOrAdd(path_, prepared, type, created);
     ConfigurationContent::Entry& entry = content_.entry(index);
     if (entry.type != type) {
       const auto typeName = [](std::int32_t code) {
