@@ -1,5 +1,9 @@
 // An array that grows by blocks of 1 << kBlockBits elements: what it holds
 // never moves, growing never copies, and indexing is a shift and a mask.
+// std::deque has the first two, but its blocks are 512 bytes whatever the
+// element, and indexing divides by the elements a block holds: the
+// configuration's entries in a deque cost ncc reads 3% more CPU time
+// (configuration_content.h says where that was measured).
 #pragma once
 
 #include <cstddef>

@@ -34,6 +34,22 @@ IntegerText parseInteger(std::string_view text, std::int64_t& value);
 // A content is filled by findOrAdd and addValue, then finishLoad releases
 // what only filling needs; from then on it is read only and may be read from
 // any number of threads. Filling is not thread-safe.
+//
+// Why two index designs: filling wants probes that rarely look at an entry
+// and growth that hashes no name, hence 8-byte slots holding half the hash,
+// at most half full (16 to 32 bytes an entry); a reader keeps the finished
+// content alive while it builds its records, its peak, where 4-byte slots at
+// two thirds full take 6. Making them costs a pass over the slots: bench/e2e
+// product_reader on run-bench's 1M files peaks 10.5 MB lower for sdc (264.6
+// -> 254.1 MB) and 10.7 for ncc (308.0 -> 297.3) for 4.7% more CPU time.
+// Why jumps instead of a link per value: the values of nearly every entry
+// follow each other, so a NUL after each value and a jump kept only where an
+// entry's next value is elsewhere replace a 4-byte start and a 4-byte link
+// per value (8 MB for a million values).
+// Why BlockArray instead of std::deque: the same blocks that never move, but
+// found by a shift instead of a division by the 42 entries that fit its
+// 512-byte blocks (product_reader ncc 1M: 854 ms of CPU time with a deque,
+// 828 with BlockArray; sdc 562 and 554).
 class ConfigurationContent {
  public:
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);

@@ -1,9 +1,17 @@
-// Line and column of a byte offset in a configuration file, for messages.
+// Line and column of a byte offset in a configuration file, for messages,
+// and the characters that XML forbids.
 //
 // Built in one pass over the file before the parser runs, because parsing in
 // place overwrites the bytes that end names and values (a line feed after an
 // element name among them). The parser only ever replaces ASCII bytes, one
 // for one, so characters can still be counted on the parsed text.
+//
+// The same pass checks the characters, which pugixml does not: it loads a
+// document holding a control character, U+FFFE or a byte that is not UTF-8
+// as if it were well-formed. Checked a word of eight bytes at a time, it
+// costs 3.4 instructions a byte, 8% of a load (callgrind of bench/e2e
+// product_reader sdc on run-bench's 100k file: 17.9M of the load's 229M).
+
 #pragma once
 
 #include <algorithm>

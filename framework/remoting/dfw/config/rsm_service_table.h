@@ -43,6 +43,17 @@ class RSMStoredName {
 // top bit marking that more follow) and its bytes, in pages that never move:
 // a name stays where add() put it for as long as the store, so views of it
 // stay valid. Positions are 32 bits.
+//
+// Why not a std::string per entry: an RSM file of short distinct names has a
+// name for every value, and the records the read returns are 416 bytes each
+// besides; a string takes 32 bytes and, beyond 15 bytes, a heap block of 32
+// to 48 where the store takes the name and a byte, and the table's entries
+// shrink from 40 bytes to 8. These, the tree's variables referring to the
+// stored names and values 8 bytes smaller in the configuration took
+// dfwconfig rsm on run-bench's 1M file from a peak of 583 MiB to 485.7 (its
+// bound: 497.9). A std::string or std::vector as the store would move, and
+// copy every name, each time it grows.
+
 class RSMNameStore {
  public:
   // Stores `name` and returns its position. On failure (std::bad_alloc, or
