@@ -336,6 +336,56 @@ bool readRegularFile(const std::string& path, std::uint64_t maxBytes, std::strin
   return true;
 }
 
+std::unique_ptr<StandardInputCopy> StandardInputCopy::make(std::uint64_t maxBytes,
+                                                           std::string& error) {
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string directory = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+  std::string name = directory + "/dfwconfig-stdin-XXXXXX";
+  // mkostemp makes the file for its owner alone (0600).
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot make a temporary file in " + directory + ": " + errnoText(errno);
+    return nullptr;
+  }
+  const auto fail = [&](std::string why) {
+    ::unlink(name.c_str());
+    ::close(fd);
+    error = std::move(why);
+    return nullptr;
+  };
+  char buffer[65536];
+  std::uint64_t total = 0;
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return fail("cannot read standard input: " + errnoText(errno));
+    }
+    if (got == 0) break;
+    total += static_cast<std::uint64_t>(got);
+    if (total > maxBytes) {
+      return fail("standard input is larger than the limit of " + std::to_string(maxBytes) +
+                  " bytes");
+    }
+    if (!writeAll(fd, std::string(buffer, static_cast<std::size_t>(got)))) {
+      return fail("cannot write the copy of standard input to " + name + ": " + errnoText(errno));
+    }
+  }
+  // Named through the open descriptor, the file needs no name of its own:
+  // nothing is left behind whatever ends the process.
+  const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd);
+  if (fileStatus(byDescriptor).kind == FileKind::kRegular) {
+    ::unlink(name.c_str());
+    return std::unique_ptr<StandardInputCopy>(new StandardInputCopy(byDescriptor, {}, fd));
+  }
+  return std::unique_ptr<StandardInputCopy>(new StandardInputCopy(name, name, fd));
+}
+
+StandardInputCopy::~StandardInputCopy() {
+  if (!nameToRemove_.empty()) ::unlink(nameToRemove_.c_str());
+  ::close(static_cast<int>(handle_));
+}
+
 std::unique_ptr<DynamicLibrary> DynamicLibrary::open(const std::string& path, std::string& error) {
   ::dlerror();
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

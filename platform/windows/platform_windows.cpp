@@ -458,6 +458,66 @@ bool readRegularFile(const std::string& path, std::uint64_t maxBytes, std::strin
   return true;
 }
 
+std::unique_ptr<StandardInputCopy> StandardInputCopy::make(std::uint64_t maxBytes,
+                                                           std::string& error) {
+  const std::wstring directory =
+      fillBuffer([](wchar_t* buffer, DWORD size) { return ::GetTempPathW(size, buffer); });
+  if (directory.empty()) {
+    error = "cannot find the temporary directory: " + lastErrorText();
+    return nullptr;
+  }
+  // Deleted when its last handle closes, however the process ends; others
+  // open it only with FILE_SHARE_DELETE, as the platform layer does. The
+  // user's temporary directory is the user's alone.
+  HANDLE file = INVALID_HANDLE_VALUE;
+  std::wstring name;
+  for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
+    name = directory + L"dfwconfig-stdin-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+           std::to_wstring(::GetTickCount64() + attempt) + L".tmp";
+    file = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (file == INVALID_HANDLE_VALUE) {
+    error = "cannot make a temporary file in " + toUtf8(directory) + ": " + lastErrorText();
+    return nullptr;
+  }
+  const auto fail = [&](std::string why) {
+    ::CloseHandle(file);
+    error = std::move(why);
+    return nullptr;
+  };
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (input == INVALID_HANDLE_VALUE || input == nullptr) {
+    return fail("cannot read standard input: " + errorText(ERROR_INVALID_HANDLE));
+  }
+  char buffer[65536];
+  std::uint64_t total = 0;
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(input, buffer, sizeof buffer, &got, nullptr)) {
+      // The writing end of a pipe closed: the end of the input.
+      if (::GetLastError() == ERROR_BROKEN_PIPE) break;
+      return fail("cannot read standard input: " + lastErrorText());
+    }
+    if (got == 0) break;
+    total += got;
+    if (total > maxBytes) {
+      return fail("standard input is larger than the limit of " + std::to_string(maxBytes) +
+                  " bytes");
+    }
+    if (!writeAll(file, std::string(buffer, got))) {
+      return fail("cannot write the copy of standard input to " + toUtf8(name) + ": " +
+                  lastErrorText());
+    }
+  }
+  return std::unique_ptr<StandardInputCopy>(
+      new StandardInputCopy(toUtf8(name), {}, reinterpret_cast<std::intptr_t>(file)));
+}
+
+StandardInputCopy::~StandardInputCopy() { ::CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
+
 std::unique_ptr<DynamicLibrary> DynamicLibrary::open(const std::string& path, std::string& error) {
   std::wstring widePath;
   if (!toWide(path, widePath)) {

@@ -348,6 +348,10 @@ TEST_F(UnpackedPackageTest, CompletionOffersWhatHelpLists) {
       {"directory of --resource", {"dfwconfig", "--resource", partial}, {directory}},
       {"file of --component", {"dfwconfig", "--component", partial}, {directory, file}},
       {"no value of --set", {"dfwconfig", "--set", ""}, {}},
+      {"words of --format", {"dfwconfig", "--format", ""}, {"json", "sarif", "text"}},
+      {"words of --color after the command",
+       {"dfwconfig", "ncc", "--color", "a"},
+       {"always", "auto"}},
       {"no key of info", {"dfwconfig", "info", ""}, {}},
   };
   const std::string script =

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "tools/dfwconfig/json_output.h"
 #include "tools/dfwconfig/outcome_writer.h"
 #include "tools/dfwconfig/sarif_output.h"
+#include "tools/dfwconfig/standard_input.h"
 #include "tools/dfwconfig/suggestion.h"
 #include "tools/dfwconfig/table_output.h"
 #include "tools/dfwconfig/tool_message.h"
@@ -75,11 +77,12 @@ bool printsDocument(const ToolOptions& options) {
 // outcome to `returned` as its read returns. When a document is printed the
 // component's own output goes to standard error meanwhile; otherwise `out`
 // learns whether it reached standard output. Warnings of disabled codes are
-// dropped. Returns kExitSuccess after the last read; when a reader cannot be
+// dropped; the outcome of a read of `input` (may be null) shows its name.
+// Returns kExitSuccess after the last read; when a reader cannot be
 // had or a read raises, writes the reason to standard error and returns
 // kExitComponentFailure.
 int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests,
-             const ToolOptions& options, OutcomeWriter& out,
+             const ToolOptions& options, const ShownInput* input, OutcomeWriter& out,
              const std::function<void(ReadOutcome&&)>& returned) {
   std::optional<QSK::Platform::StandardOutputToError> redirection;
   if (printsDocument(options)) redirection.emplace();
@@ -113,6 +116,7 @@ int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests
     }
     outcome->diagnostics = diagnosticsOf(request, *outcome, findings, options.disabledCodes);
     outcome->found = countDiagnostics(outcome->diagnostics);
+    if (input != nullptr && request.file == input->path) showAs(*outcome, input->path, input->name);
     findings = QSKSequence<ConfigFinding>();
     returned(std::move(*outcome));
   }
@@ -174,6 +178,9 @@ class TextReport {
         diagnosticText_(diagnosticColourWanted(options.colour)) {}
 
   void write(const ReadOutcome& outcome) {
+    if (!outcome.sourcePath.empty()) {
+      diagnosticText_.readSourceFrom(outcome.file, outcome.sourcePath);
+    }
     std::string text;
     for (const Diagnostic& diagnostic : outcome.diagnostics) {
       if (limit_ == 0 || shown_ < limit_) {
@@ -219,11 +226,12 @@ class TextReport {
 // each as its read returns; a document, an array of them when `jsonArray`,
 // holds them all instead.
 int runAndReport(ComponentSession& session, const std::vector<ReadRequest>& requests,
-                 const ToolOptions& options, Form form, bool jsonArray, OutcomeWriter& out) {
+                 const ToolOptions& options, const ShownInput* input, Form form, bool jsonArray,
+                 OutcomeWriter& out) {
   int status = kExitSuccess;
   if (!printsDocument(options)) {
     TextReport text(options, form, out);
-    const int run = runReads(session, requests, options, out, [&](ReadOutcome&& outcome) {
+    const int run = runReads(session, requests, options, input, out, [&](ReadOutcome&& outcome) {
       status = std::max(status, statusOf(outcome, options.strict));
       text.write(outcome);
     });
@@ -232,7 +240,7 @@ int runAndReport(ComponentSession& session, const std::vector<ReadRequest>& requ
     return worseExit(out.status(), status);
   }
   std::vector<ReadOutcome> outcomes;
-  const int run = runReads(session, requests, options, out, [&](ReadOutcome&& outcome) {
+  const int run = runReads(session, requests, options, input, out, [&](ReadOutcome&& outcome) {
     status = std::max(status, statusOf(outcome, options.strict));
     outcomes.push_back(std::move(outcome));
   });
@@ -246,22 +254,33 @@ int runAndReport(ComponentSession& session, const std::vector<ReadRequest>& requ
   return worseExit(out.status(), status);
 }
 
-int runRead(ComponentSession& session, const ToolOptions& options, OutcomeWriter& out) {
+int runRead(ComponentSession& session, const ToolOptions& options, const ShownInput* input,
+            OutcomeWriter& out) {
   std::vector<ReadRequest> requests;
-  for (const std::string& file : options.files) requests.push_back({options.operation, file, {}});
+  for (const std::string& file : options.files) {
+    requests.push_back(
+        {options.operation, file == kStandardInputArgument ? input->path : file, {}});
+  }
   if (requests.empty()) requests.push_back({options.operation, {}, {}});
-  return runAndReport(session, requests, options, Form::kTables, options.files.size() > 1, out);
+  return runAndReport(session, requests, options, input, Form::kTables, options.files.size() > 1,
+                      out);
 }
 
-int runCheck(ComponentSession& session, const ToolOptions& options, OutcomeWriter& out) {
-  // A mistyped directory must not pass as a check of the defaults.
-  if (options.argument &&
-      QSK::Platform::fileStatus(*options.argument).kind != QSK::Platform::FileKind::kDirectory) {
+int runCheck(ComponentSession& session, const ToolOptions& options, const ShownInput* input,
+             OutcomeWriter& out) {
+  std::vector<ReadRequest> requests;
+  if (input != nullptr) {
+    // check -: the one read that the name of standard input is for.
+    requests.push_back({operationForFileName(input->name), input->path, {}});
+  } else if (options.argument && QSK::Platform::fileStatus(*options.argument).kind !=
+                                     QSK::Platform::FileKind::kDirectory) {
+    // A mistyped directory must not pass as a check of the defaults.
     reportToolMessage("check: " + *options.argument + " is not a directory");
     return kExitUsage;
+  } else {
+    requests = checkRequests(options.argument);
   }
-  return runAndReport(session, checkRequests(options.argument), options, Form::kSummaryLines, true,
-                      out);
+  return runAndReport(session, requests, options, input, Form::kSummaryLines, true, out);
 }
 
 int runInfo(const ComponentSession& session, const ToolOptions& options, OutcomeWriter& out) {
@@ -304,13 +323,28 @@ int runVersion(const ComponentSession& session, OutcomeWriter& out) {
 
 int runCommand(ComponentSession& session, const ToolOptions& options) {
   OutcomeWriter out;
+  // Standard input is copied before anything runs, and the copy stays until
+  // the diagnostics have shown its lines.
+  std::unique_ptr<QSK::Platform::StandardInputCopy> copy;
+  std::optional<ShownInput> input;
+  if (readsStandardInput(options)) {
+    std::string error;
+    copy = QSK::Platform::StandardInputCopy::make(kMaxStandardInputBytes, error);
+    if (!copy) {
+      reportToolMessage(error);
+      return kExitComponentFailure;
+    }
+    input = ShownInput{copy->path(),
+                       options.stdinFileName.value_or(std::string(kDefaultStandardInputName))};
+  }
+  const ShownInput* shown = input ? &*input : nullptr;
   int status = kExitUsage;
   if (options.version) {
     status = runVersion(session, out);
   } else if (options.command == Command::kRead) {
-    status = runRead(session, options, out);
+    status = runRead(session, options, shown, out);
   } else if (options.command == Command::kCheck) {
-    status = runCheck(session, options, out);
+    status = runCheck(session, options, shown, out);
   } else if (options.command == Command::kInfo) {
     status = runInfo(session, options, out);
   }

@@ -116,7 +116,9 @@ DiagnosticTextWriter::Source& DiagnosticTextWriter::source(const std::string& fi
   source = Source();
   sourceFile_ = file;
   std::string error;
-  source.readable = QSK::Platform::readRegularFile(file, kMaxSourceBytes, source.text, error);
+  const auto other = sourcePaths_.find(file);
+  source.readable = QSK::Platform::readRegularFile(
+      other == sourcePaths_.end() ? file : other->second, kMaxSourceBytes, source.text, error);
   if (!source.readable) return source;
   source.digest = contentDigest(source.text);
   // Lines end as XML ends them, at a line feed, a carriage return or the

@@ -59,6 +59,11 @@ class DiagnosticTextWriter {
     sourceFile_.clear();
     source_ = Source();
   }
+  // Diagnostics naming `file` show the lines of `path` instead: where the
+  // text of `file` is found under another name (the copy of standard input).
+  void readSourceFrom(const std::string& file, const std::string& path) {
+    sourcePaths_[file] = path;
+  }
 
  private:
   struct Source {
@@ -78,6 +83,7 @@ class DiagnosticTextWriter {
   bool colour_;
   std::string sourceFile_;
   Source source_;
+  std::map<std::string, std::string> sourcePaths_;
 };
 
 // Whether diagnostics on standard error get colours: as `mode` says, and for

@@ -22,7 +22,7 @@ function(help_section help title out)
 endfunction()
 
 # The completion kind of a value named `name` in the help: d a directory,
-# f a file, - anything else.
+# f a file, - anything else (w:WORD,WORD for a value of listed words).
 function(value_kind name out)
   if(name MATCHES "DIR")
     set(${out} d PARENT_SCOPE)
@@ -57,6 +57,10 @@ foreach(line IN LISTS lines)
   list(APPEND options ${names})
   if(value)
     value_kind("${value}" kind)
+    # "--color WHEN:{auto,always,never}": those words.
+    if(line MATCHES ":{([a-z,]+)}")
+      set(kind "w:${CMAKE_MATCH_1}")
+    endif()
     foreach(name IN LISTS names)
       string(APPEND option_values "[${name}]=${kind} ")
     endforeach()

@@ -25,7 +25,8 @@ ReadOutcome invokeRead(const Operation& self, QSKIDfwConfigReaderInterface& read
   QSKSequence<Record> records;
   QSKResult_22_9 result = (reader.*kRead)(fileName, records);
   return ReadOutcome{
-      &self, text.stringFromUString(fileName, true), std::move(result), std::move(records), {}, {}};
+      &self, text.stringFromUString(fileName, true), std::move(result), std::move(records), {}, {},
+      {}};
 }
 
 constexpr Operation kOperations[] = {

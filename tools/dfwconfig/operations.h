@@ -34,6 +34,9 @@ struct ReadOutcome {
   std::vector<Diagnostic> diagnostics;
   // Every diagnostic found, also those a limit leaves out.
   DiagnosticCounts found;
+  // Where the text of `file` can be read again when it is not `file` itself
+  // (the copy of standard input); empty otherwise.
+  std::string sourcePath;
 
   std::size_t recordCount() const;
 };

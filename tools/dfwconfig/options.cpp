@@ -1,6 +1,7 @@
 #include "tools/dfwconfig/options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 
@@ -25,7 +26,9 @@ std::string helpFooter() {
       "Without FILE a read passes an empty file name, so the framework environment key of "
       "the read (below) and the reader's defaults apply; a relative name is also searched "
       "in the Resource directories.\n"
-      "Several FILEs are read in order, each by a new reader object.\n"
+      "Several FILEs are read in order, each by a new reader object. A FILE of - reads "
+      "standard input (through a private copy that is removed again), shown as "
+      "--stdin-filename says (default <stdin>).\n"
       "check DIR reads DIR/RSM.xml, DIR/DSC.xml, DIR/SDC.xml and DIR/NCC.xml where they "
       "exist and passes an empty file name otherwise (without DIR: always); it warns when DIR "
       "holds none of them, and about a file whose name differs from one of them only in "
@@ -63,8 +66,8 @@ std::string helpFooter() {
       "  1  a read returned a failure (the outcome is still printed), an unknown info KEY, "
       "or a warning under --strict\n"
       "  2  bad usage\n"
-      "  3  the component or the framework could not be loaded, or a read raised an "
-      "exception (its text on standard error)\n"
+      "  3  the component or the framework could not be loaded, a read raised an "
+      "exception (its text on standard error), or standard input could not be read\n"
       "  4  the outcome, or the component's output on standard output, could not be written "
       "(also under --quiet)\n"
       "3 wins over 4, 4 over 1 and 0.\n";
@@ -143,7 +146,52 @@ std::string unexpectedArgumentError(const CLI::App& app, const std::vector<std::
   return {};
 }
 
+// What is wrong with the way the command line reads standard input, or
+// empty.
+std::string standardInputError(const ToolOptions& options) {
+  const auto dashes =
+      std::count(options.files.begin(), options.files.end(), kStandardInputArgument);
+  if (dashes > 1)
+    return "standard input can be read once, and - is given " + std::to_string(dashes) + " times";
+  if (options.command == Command::kCheck && options.argument == kStandardInputArgument) {
+    if (!options.stdinFileName) {
+      return "check - needs --stdin-filename NAME to say which read standard input is for";
+    }
+    if (operationForFileName(*options.stdinFileName) == nullptr) {
+      return "check -: the file name of --stdin-filename " + *options.stdinFileName +
+             " starts with none of RSM, DSC, SDC and NCC";
+    }
+  }
+  if (options.stdinFileName && !readsStandardInput(options)) {
+    return "--stdin-filename names standard input, which only a FILE (or check DIR) of - reads";
+  }
+  return {};
+}
+
 }  // namespace
+
+bool readsStandardInput(const ToolOptions& options) {
+  if (options.command == Command::kRead) {
+    return std::find(options.files.begin(), options.files.end(), kStandardInputArgument) !=
+           options.files.end();
+  }
+  return options.command == Command::kCheck && options.argument == kStandardInputArgument;
+}
+
+const Operation* operationForFileName(std::string_view name) {
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::string_view base = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  for (const Operation& operation : operations()) {
+    const std::string_view kind = std::string_view(operation.fileName).substr(0, 3);
+    if (base.size() >= kind.size() &&
+        std::equal(kind.begin(), kind.end(), base.begin(), [](char a, char b) {
+          return a == (b >= 'a' && b <= 'z' ? static_cast<char>(b - 'a' + 'A') : b);
+        })) {
+      return &operation;
+    }
+  }
+  return nullptr;
+}
 
 std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& options) {
   CLI::App app(kDescription, "dfwconfig");
@@ -208,6 +256,11 @@ std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& 
                  "or never")
       ->type_name("WHEN")
       ->check(CLI::IsMember({"auto", "always", "never"}));
+  app.add_option("--stdin-filename", options.stdinFileName,
+                 "The name of standard input, read for a FILE of - (or check -), in diagnostics, "
+                 "titles and documents; for check it says the read (its file name starts with "
+                 "RSM, DSC, SDC or NCC)")
+      ->type_name("NAME");
   app.add_flag("--version", options.version,
                "Print the tool's name and the component's version and build, then exit");
   // Subcommands hand options they do not know to the application, so every
@@ -239,11 +292,12 @@ std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& 
     CLI::Option* option =
         operation != nullptr
             ? sub->add_option("FILE", options.files,
-                              "The files to read, in order; absent: one read with an empty "
-                              "file name")
+                              "The files to read, in order (- reads standard input); absent: one "
+                              "read with an empty file name")
         : command == Command::kCheck
             ? sub->add_option("DIR", argument,
-                              "The directory holding RSM.xml, DSC.xml, SDC.xml and NCC.xml")
+                              "The directory holding RSM.xml, DSC.xml, SDC.xml and NCC.xml (-: "
+                              "standard input, for the read that --stdin-filename names)")
             : sub->add_option("KEY", argument,
                               "The key, compared exactly; absent: every key of \"?\"");
     words.push_back({sub, option->type_name(""), command, operation});
@@ -290,6 +344,10 @@ std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& 
     options.command = word.command;
     options.operation = word.operation;
     if (word.argument->count() > 0) options.argument = argument;
+  }
+  if (const std::string error = standardInputError(options); !error.empty()) {
+    app.exit(CLI::ValidationError(error), std::cout, std::cerr);
+    return kExitUsage;
   }
   if (options.format == OutputFormat::kSarif && options.command == Command::kInfo) {
     app.exit(CLI::ValidationError("--format", "info has no SARIF form; --format=json prints it"),

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,11 @@ enum class OutputFormat { kText, kJson, kSarif };
 // Whether diagnostics on standard error get colours; kAuto: when it is a
 // terminal and NO_COLOR is not set.
 enum class ColourMode { kAuto, kAlways, kNever };
+
+// The FILE (or check DIR) that stands for standard input.
+inline constexpr std::string_view kStandardInputArgument = "-";
+// What standard input is shown as without --stdin-filename.
+inline constexpr std::string_view kDefaultStandardInputName = "<stdin>";
 
 // The text form shows this many diagnostics unless --max-diagnostics says.
 inline constexpr std::size_t kDefaultMaxDiagnostics = 50;
@@ -35,6 +41,9 @@ struct ToolOptions {
   std::optional<std::size_t> maxDiagnostics;
   // The warning codes switched off: each --disable, less a later --enable.
   std::set<std::string> disabledCodes;
+  // --stdin-filename NAME: the name that standard input (a FILE or DIR of
+  // "-") is shown under, and for check the read it is for.
+  std::optional<std::string> stdinFileName;
   bool strict = false;  // warnings count as failures
   bool version = false;
   // --set KEY=VALUE, in command-line order.
@@ -50,5 +59,11 @@ struct ToolOptions {
 // command, option or code for an unknown one); otherwise nullopt and
 // `options` is complete.
 std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& options);
+
+// Whether the command reads standard input (a FILE or check DIR of "-").
+bool readsStandardInput(const ToolOptions& options);
+// The read that a file named `name` is for, by the start of its file name
+// ("RSM.xml", "conf/ncc-test.xml"), in any case; null when none.
+const Operation* operationForFileName(std::string_view name);
 
 }  // namespace QSK::Tools::DfwConfig

@@ -1,6 +1,8 @@
 #include "tools/dfwconfig/sarif_output.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "platform/platform.h"
 #include "tools/dfwconfig/json_writer.h"
@@ -109,6 +111,74 @@ void writeLocation(JsonWriter& json, const Diagnostic& diagnostic,
   json.endObject();
 }
 
+// The position just behind `text` when it starts at `line` and `column`:
+// columns count characters; a line feed, a carriage return and the pair end
+// a line.
+std::pair<std::int32_t, std::int32_t> endOf(std::string_view text, std::int32_t line,
+                                            std::int32_t column) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      ++line;
+      column = 1;
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+      ++column;
+    }
+  }
+  return {line, column};
+}
+
+// The suggested correction as one fix: per file its replacements, in order.
+void writeFix(JsonWriter& json, const Diagnostic& diagnostic, const std::string& workingDirectory) {
+  std::vector<std::string_view> files;
+  for (const Framework::Remoting::ConfigReplacement& edit : diagnostic.replacements) {
+    if (std::find(files.begin(), files.end(), edit.file) == files.end()) files.push_back(edit.file);
+  }
+  json.key("fixes");
+  json.beginArray();
+  json.beginObject();
+  json.key("artifactChanges");
+  json.beginArray();
+  for (const std::string_view file : files) {
+    json.beginObject();
+    json.key("artifactLocation");
+    json.beginObject();
+    json.key("uri");
+    json.text(artifactUri(file, workingDirectory));
+    json.endObject();
+    json.key("replacements");
+    json.beginArray();
+    for (const Framework::Remoting::ConfigReplacement& edit : diagnostic.replacements) {
+      if (edit.file != file) continue;
+      const auto [endLine, endColumn] = endOf(edit.text, edit.line, edit.column);
+      json.beginObject();
+      json.key("deletedRegion");
+      json.beginObject();
+      json.key("startLine");
+      json.number(edit.line);
+      json.key("startColumn");
+      json.number(edit.column);
+      json.key("endLine");
+      json.number(endLine);
+      json.key("endColumn");
+      json.number(endColumn);
+      json.endObject();
+      json.key("insertedContent");
+      json.beginObject();
+      json.key("text");
+      json.text(edit.replacement);
+      json.endObject();
+      json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+  }
+  json.endArray();
+  json.endObject();
+  json.endArray();
+}
+
 void writeResult(JsonWriter& json, const Diagnostic& diagnostic,
                  const std::string& workingDirectory) {
   json.beginObject();
@@ -129,6 +199,7 @@ void writeResult(JsonWriter& json, const Diagnostic& diagnostic,
     writeLocation(json, diagnostic, workingDirectory);
     json.endArray();
   }
+  if (!diagnostic.replacements.empty()) writeFix(json, diagnostic, workingDirectory);
   json.endObject();
 }
 

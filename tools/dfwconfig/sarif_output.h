@@ -13,7 +13,8 @@ namespace QSK::Tools::DfwConfig {
 // The log of the diagnostics of `outcomes`, indented by two, and a line end:
 // the tool as the run's driver with its version and every rule (code,
 // summary, help), then one result per diagnostic in order, located at its
-// file, line and column (columns counted in code points). Files below
+// file, line and column (columns counted in code points), its suggested
+// correction as a fix. Files below
 // `workingDirectory` are named relative to it, others by absolute file
 // URIs. Texts are UTF-8 with U+FFFD in place of each byte that is not.
 std::string sarifLogText(const std::vector<ReadOutcome>& outcomes,

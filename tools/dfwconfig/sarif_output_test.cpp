@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+#include <vector>
+
 #include "tools/dfwconfig/rules.h"
 
 namespace QSK::Tools::DfwConfig {
@@ -29,6 +32,37 @@ TEST(ArtifactUri, RelativeBelowTheWorkingDirectoryElseAFileUri) {
   for (const auto& c : cases) {
     EXPECT_EQ(artifactUri(c.file, c.workingDirectory), c.uri) << c.name;
   }
+}
+
+// A suggestion becomes one fix whose replacements delete the text they
+// replace, to the character behind it.
+TEST(SarifLog, ASuggestionIsAFixOfItsReplacements) {
+  ReadOutcome outcome;
+  outcome.operation = findOperation("rsm");
+  Diagnostic diagnostic{Severity::kWarning,  "unknown-name", "use services", "/w/RSM.xml", 4, 7,
+                        "RSM.local.servcies"};
+  diagnostic.replacements = {{"/w/RSM.xml", 4, 8, "servcies", "services"},
+                             {"/w/RSM.xml", 4, 31, "caf\xc3\xa9\r\nx", "y"},
+                             {"/w/other.xml", 1, 1, "", "z"}};
+  outcome.diagnostics.push_back(diagnostic);
+  const nlohmann::json log = nlohmann::json::parse(sarifLogText({outcome}, "/w"));
+  const nlohmann::json& fixes = log["runs"][0]["results"][0]["fixes"];
+  ASSERT_EQ(fixes.size(), 1u) << log.dump(2);
+  const nlohmann::json& changes = fixes[0]["artifactChanges"];
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0]["artifactLocation"]["uri"], "RSM.xml");
+  EXPECT_EQ(changes[1]["artifactLocation"]["uri"], "other.xml");
+  const nlohmann::json& edits = changes[0]["replacements"];
+  ASSERT_EQ(edits.size(), 2u);
+  EXPECT_EQ(edits[0]["insertedContent"]["text"], "services");
+  const auto region = [](const nlohmann::json& edit) {
+    const nlohmann::json& r = edit["deletedRegion"];
+    return std::vector<int>{r["startLine"], r["startColumn"], r["endLine"], r["endColumn"]};
+  };
+  EXPECT_EQ(region(edits[0]), (std::vector<int>{4, 8, 4, 16}));
+  // Characters, not bytes, and a CR LF pair ends one line.
+  EXPECT_EQ(region(edits[1]), (std::vector<int>{4, 31, 5, 2}));
+  EXPECT_EQ(region(changes[1]["replacements"][0]), (std::vector<int>{1, 1, 1, 1}));
 }
 
 TEST(Rules, EveryCodeOnceWithItsWords) {

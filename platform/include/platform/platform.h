@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace QSK::Platform {
@@ -137,6 +138,35 @@ FileStatus fileStatus(const std::string& path);
 // on a FIFO) and files larger than `maxBytes`.
 bool readRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& content,
                      std::string& error);
+
+// A copy of what standard input holds, in a temporary file of the process's
+// own (readable and writable by its owner alone) that others may open by
+// path() while the object lives. Removed when the object goes and, where the
+// system allows, however the process ends (a signal, a crash): on Linux the
+// file has no name in the file system (path() is /proc/self/fd/N), on
+// Windows it is deleted when its last handle closes.
+class StandardInputCopy {
+ public:
+  // Copies standard input to its end, at most `maxBytes`. On failure returns
+  // null, leaves no file behind and stores why in `error` ("cannot read
+  // standard input: Bad file descriptor").
+  static std::unique_ptr<StandardInputCopy> make(std::uint64_t maxBytes, std::string& error);
+  // Removes the file.
+  ~StandardInputCopy();
+  StandardInputCopy(const StandardInputCopy&) = delete;
+  StandardInputCopy& operator=(const StandardInputCopy&) = delete;
+
+  // The name under which the copy is opened, as UTF-8.
+  const std::string& path() const { return path_; }
+
+ private:
+  StandardInputCopy(std::string path, std::string nameToRemove, std::intptr_t handle)
+      : path_(std::move(path)), nameToRemove_(std::move(nameToRemove)), handle_(handle) {}
+
+  std::string path_;
+  std::string nameToRemove_;  // empty when the file has no name to remove
+  std::intptr_t handle_;      // the open file: a descriptor or a HANDLE
+};
 
 // ---- dynamic libraries
 
