@@ -15,17 +15,23 @@ namespace {
 using ::testing::HasSubstr;
 using Output = ProcessOptions::Output;
 
-TEST(DfwConfigWriteFailure, EveryCommandExitsWithFourAndNamesTheError) {
-  const std::string examples = examplesDirectory();
-  const struct {
-    const char* name;
-    Output output;
-    const char* reason;
-  } outputs[] = {
+// The outputs where every write fails, with the system's reason.
+struct FailingOutput {
+  const char* name;
+  Output output;
+  const char* reason;
+};
+
+std::vector<FailingOutput> failingOutputs() {
+  return {
       {"full disk", Output::kFullDevice, "No space left on device"},
       {"closed standard output", Output::kClosed, platformFacts().closedOutputText},
       {"broken pipe, signal ignored", Output::kBrokenPipe, platformFacts().brokenPipeText},
   };
+}
+
+TEST(DfwConfigWriteFailure, EveryCommandExitsWithFourAndNamesTheError) {
+  const std::string examples = examplesDirectory();
   const std::vector<std::vector<std::string>> commands{
       {"ncc", examples + "/NCC.xml"},
       {"--json", "rsm", examples + "/RSM.xml"},
@@ -39,7 +45,7 @@ TEST(DfwConfigWriteFailure, EveryCommandExitsWithFourAndNamesTheError) {
       // A failed read: 4 wins over 1.
       {"sdc", examples + "/absent.xml"},
   };
-  for (const auto& o : outputs) {
+  for (const FailingOutput& o : failingOutputs()) {
     // Windows has no device that is always full.
     if (o.output == Output::kFullDevice && !platformFacts().hasFullDevice) continue;
     for (const std::vector<std::string>& args : commands) {
@@ -92,22 +98,13 @@ TEST(DfwConfigWriteFailure, ComponentOutputStillReachesStandardErrorUnderJson) {
 // named once, whether or not an outcome follows them.
 TEST(DfwConfigWriteFailure, LostComponentOutputIsFourAlsoWithoutAnOutcome) {
   const std::string examples = examplesDirectory();
-  const struct {
-    const char* name;
-    Output output;
-    const char* reason;
-  } outputs[] = {
-      {"full disk", Output::kFullDevice, "No space left on device"},
-      {"closed standard output", Output::kClosed, platformFacts().closedOutputText},
-      {"broken pipe, signal ignored", Output::kBrokenPipe, platformFacts().brokenPipeText},
-  };
   const std::vector<std::vector<std::string>> commands{
       {"-q", "ncc", examples + "/NCC.xml"},
       {"--quiet", "check", examples},
       {"rsm", examples + "/RSM.xml"},
   };
   const std::string message = "dfwconfig: cannot write to standard output: ";
-  for (const auto& o : outputs) {
+  for (const FailingOutput& o : failingOutputs()) {
     if (o.output == Output::kFullDevice && !platformFacts().hasFullDevice) continue;
     for (const std::vector<std::string>& args : commands) {
       ProcessOptions options;

@@ -232,24 +232,29 @@ std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& 
                      "; 0: all); given, it also limits the documents")
       ->type_name("N")
       ->check(CLI::NonNegativeNumber);
-  // In command-line order, so that a later --enable undoes a --disable.
-  const auto switchCodes = [&](bool enable) {
-    return [&, enable](const std::vector<std::string>& codes) {
-      for (const std::string& code : codes) switchWarning(code, enable, options.disabledCodes);
-    };
+  static const struct {
+    const char* name;
+    bool enable;
+    const char* help;
+  } kSwitches[] = {
+      {"--disable", false, "Switch the warnings of these codes off (repeatable)"},
+      {"--enable", true, "Switch warnings of these codes on again (repeatable)"},
   };
-  app.add_option_function<std::vector<std::string>>(
-         "--disable", switchCodes(false), "Switch the warnings of these codes off (repeatable)")
-      ->type_name("CODE[,CODE...]")
-      ->delimiter(',')
-      ->allow_extra_args(false)
-      ->trigger_on_parse();
-  app.add_option_function<std::vector<std::string>>(
-         "--enable", switchCodes(true), "Switch warnings of these codes on again (repeatable)")
-      ->type_name("CODE[,CODE...]")
-      ->delimiter(',')
-      ->allow_extra_args(false)
-      ->trigger_on_parse();
+  for (const auto& option : kSwitches) {
+    // Taken in command-line order, so that the later of the two wins.
+    app.add_option_function<std::vector<std::string>>(
+           option.name,
+           [&options, enable = option.enable](const std::vector<std::string>& codes) {
+             for (const std::string& code : codes) {
+               switchWarning(code, enable, options.disabledCodes);
+             }
+           },
+           option.help)
+        ->type_name("CODE[,CODE...]")
+        ->delimiter(',')
+        ->allow_extra_args(false)
+        ->trigger_on_parse();
+  }
   std::string colour = "auto";
   app.add_option("--color", colour,
                  "Colour the diagnostics: auto (on a terminal, unless NO_COLOR is set), always "
