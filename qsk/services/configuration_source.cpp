@@ -32,8 +32,10 @@ void LeafIndex::finish(const XmlSourceMap& map, std::string_view text, std::size
   std::vector<std::size_t> next(groupStarts_.begin(), groupStarts_.end() - 1);
   place(map, text, true, next);
   if (someWithoutValue) place(map, text, false, next);
-  pendingOffsets_ = {};
-  pendingEntries_ = {};
+  // Given back (assigning {} would keep their capacity): a read's records,
+  // its peak, come later (RSM 1M with findings: 12 MB).
+  std::vector<std::size_t>().swap(pendingOffsets_);
+  std::vector<std::uint32_t>().swap(pendingEntries_);
 }
 
 void LeafIndex::place(const XmlSourceMap& map, std::string_view text, bool holdingValues,
