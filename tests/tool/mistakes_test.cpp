@@ -75,8 +75,8 @@ TEST(DfwConfigMistakes, EachIsOneDiagnosticAtItsPlace) {
        configuration("  <RSM>\n    <remote>\n      <familes>\n        <core>\n"
                      "          <services>A</services>\n"
                      "        </core>\n      </familes>\n    </remote>\n  </RSM>\n"),
-       "warning", "misplaced-services", 7, 11, "RSM.remote.familes.core.services",
-       "RSM.remote.familes.core.services"},
+       "warning", "unknown-name", 5, 7, "RSM.remote.familes.core.services",
+       "did you mean \"families\"?"},
       {"NCC: max_processes misspelt", "ncc",
        configuration("  <node_classes>\n    <bignode>\n"
                      "      <max_process type=\"int\">8</max_process>\n"
@@ -144,6 +144,7 @@ TEST(DfwConfigMistakes, EachIsOneDiagnosticAtItsPlace) {
     int found = 0;
     for (Json diagnostic : document["diagnostics"]) {
       diagnostic.erase("message");
+      diagnostic.erase("replacements");
       if (diagnostic == expected) ++found;
     }
     EXPECT_EQ(found, 1) << m.name << "\n" << document["diagnostics"].dump(2);

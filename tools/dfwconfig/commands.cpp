@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/remoting/dfw/common/name_suggestion.h"
 #include "platform/platform.h"
 #include "qsk/string_utility.h"
 #include "tools/dfwconfig/check_directory.h"
@@ -21,7 +22,6 @@
 #include "tools/dfwconfig/outcome_writer.h"
 #include "tools/dfwconfig/sarif_output.h"
 #include "tools/dfwconfig/standard_input.h"
-#include "tools/dfwconfig/suggestion.h"
 #include "tools/dfwconfig/table_output.h"
 #include "tools/dfwconfig/tool_message.h"
 
@@ -291,7 +291,7 @@ int runInfo(const ComponentSession& session, const ToolOptions& options, Outcome
     std::string value = session.info(*options.argument);
     if (value.empty()) {
       std::string message = "info: unknown key \"" + *options.argument + "\"";
-      const std::string nearest = nearestName(*options.argument, keys);
+      const std::string nearest = Framework::Remoting::nearest_name(*options.argument, keys);
       if (!nearest.empty()) message += "; did you mean " + nearest + "?";
       reportToolMessage(message + " (keys: " + session.info("?") + ")");
       return kExitReadFailed;

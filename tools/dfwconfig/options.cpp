@@ -7,8 +7,8 @@
 
 #include "tools/dfwconfig/exit_status.h"
 #include "tools/dfwconfig/outcome_writer.h"
+#include "framework/remoting/dfw/common/name_suggestion.h"
 #include "tools/dfwconfig/rules.h"
-#include "tools/dfwconfig/suggestion.h"
 #include "tools/dfwconfig/text_escape.h"
 
 namespace QSK::Tools::DfwConfig {
@@ -96,7 +96,7 @@ void switchWarning(const std::string& code, bool enable, std::set<std::string>& 
   const Rule* rule = findRule(code);
   if (rule == nullptr) {
     std::string error = "unknown code " + code;
-    const std::string nearest = nearestName(code, warningCodes());
+    const std::string nearest = Framework::Remoting::nearest_name(code, warningCodes());
     if (!nearest.empty()) error += "; did you mean " + nearest + "?";
     throw CLI::ValidationError(enable ? "--enable" : "--disable", error);
   }
@@ -132,10 +132,10 @@ std::string unexpectedArgumentError(const CLI::App& app, const std::vector<std::
     std::string nearest;
     if (extra.size() > 1 && extra[0] == '-') {
       error = "unknown option " + extra;
-      nearest = nearestName(extra.substr(0, extra.find('=')), longOptionNames(app));
+      nearest = Framework::Remoting::nearest_name(extra.substr(0, extra.find('=')), longOptionNames(app));
     } else if (app.get_subcommands().empty()) {
       error = "unknown command " + extra;
-      nearest = nearestName(extra, commands);
+      nearest = Framework::Remoting::nearest_name(extra, commands);
     } else {
       error = "unexpected argument " + extra + " (" + app.get_subcommands().front()->get_name() +
               " takes at most one argument)";

@@ -1,11 +1,13 @@
 // read_ncc: the three built-in node classes, then the node classes of the NCC
 // file in byte order of their names, and the "nr" dump.
 #include <cstdint>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "framework/remoting/dfw/common/dfw_util.h"
+#include "framework/remoting/dfw/common/name_suggestion.h"
 #include "framework/remoting/dfw/common/trace.h"
 #include "framework/remoting/dfw/config/dfwconfigreader.h"
 #include "framework/remoting/dfw/config/node_class_table.h"
@@ -18,6 +20,7 @@ namespace {
 constexpr std::int32_t kDefaultMaxProcesses = 64;
 constexpr const char* kDefaultNodeClass = "__default_nc__";
 constexpr const char* kSystemNodeClass = "__system_nc__";
+constexpr const char* kNodeClassesGroup = "node_classes";
 constexpr const char* kMaxProcessesAttribute = "max_processes";
 constexpr const char* kDescriptionAttribute = "description";
 
@@ -125,11 +128,39 @@ class NccChecks {
   void unknown_attribute(const std::string& name, const std::string& node_class,
                          const std::string& attribute) {
     if (!findings_.collecting()) return;
-    findings_.warn("unknown-name",
-                   "\"" + attribute + "\" is no attribute of a node class (" +
-                       kMaxProcessesAttribute + ", " + kDescriptionAttribute + "); node class \"" +
-                       node_class + "\" keeps its defaults for it",
-                   name);
+    static const std::vector<std::string> kAttributes = {kMaxProcessesAttribute,
+                                                         kDescriptionAttribute};
+    const std::string suggestion = nearest_name(attribute, kAttributes);
+    std::string message = "\"" + attribute + "\" is no attribute of a node class (" +
+                          kMaxProcessesAttribute + ", " + kDescriptionAttribute +
+                          "); node class \"" + node_class + "\" keeps its defaults for it";
+    if (!suggestion.empty()) message += "; did you mean \"" + suggestion + "\"?";
+    findings_.warn_at_name("unknown-name", std::move(message), name, 0, suggestion);
+  }
+  // An entry of `components` whose first is not "node_classes": the reader
+  // takes its second as the node class all the same.
+  void outside_node_classes(const std::string& name, const QSKSequence<std::string>& components) {
+    if (!findings_.collecting()) return;
+    static const std::vector<std::string> kWrapper = {kNodeClassesGroup};
+    const std::string& first = components[0];
+    const std::string suggestion = nearest_name(first, kWrapper);
+    std::string message = "entry " + name + " is not under " + kNodeClassesGroup +
+                          ", yet the reader takes it as attribute \"" +
+                          components[components.length() - 1] + "\" of node class \"" +
+                          components[1] + "\"";
+    if (suggestion.empty()) {
+      findings_.warn(
+          "outside-node-classes",
+          message + "; is a <" + kNodeClassesGroup + "> around the node classes missing?", name);
+    } else if (suggested_.insert(first).second) {
+      // The correction once, at the element that writes the name.
+      findings_.warn_at_name("outside-node-classes",
+                             message + "; did you mean \"" + suggestion + "\"?", name,
+                             components.length() - 1, suggestion);
+    } else {
+      findings_.warn("outside-node-classes", message + "; did you mean \"" + suggestion + "\"?",
+                     name);
+    }
   }
   void limit_not_integer(const std::string& name, const std::string& node_class) {
     if (!findings_.collecting()) return;
@@ -160,6 +191,7 @@ class NccChecks {
   ReadFindings& findings_;
   QSKIConfigurationInterface& configuration_;
   const QSKSequence<icu::UnicodeString>& names_;
+  std::set<std::string> suggested_;  // first components corrected already
 };
 
 }  // namespace
@@ -223,6 +255,7 @@ void DfwConfigReader::collect_node_classes(QSKIConfigurationInterface& configura
       strings.strip(description);
     }
 
+    if (components[0] != kNodeClassesGroup) checks.outside_node_classes(entry_text, components);
     const std::string& node_class = components[1];
     if (node_class == kSystemNodeClass) {
       checks.system_node_class(entry_text);

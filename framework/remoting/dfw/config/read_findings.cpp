@@ -1,11 +1,14 @@
 #include "framework/remoting/dfw/config/read_findings.h"
 
 #include <charconv>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
 
 #include "framework/remoting/dfw/config/dfwconfigreader.h"
+#include "platform/platform.h"
+#include "qsk/content_digest.h"
 #include "qsk/message_tables.h"
 #include "qsk/string_utility.h"
 
@@ -77,6 +80,7 @@ void ReadFindings::released() {
   source_.release();
   file_.clear();
   digest_ = 0;
+  names_.reset();
 }
 
 void ReadFindings::failed(const QSKResult_22_9& result, const std::string& file,
@@ -133,6 +137,44 @@ void ReadFindings::warn(const char* code, std::string message, const std::string
   finding.column = place.column;
   finding.entry = entry;
   finding.source_digest = digest_;
+  append(std::move(finding));
+}
+
+void ReadFindings::warn_at_name(const char* code, std::string message, const std::string& entry,
+                                std::size_t up, const std::string& replacement) {
+  if (!collecting()) return;
+  ConfigFinding finding;
+  finding.code = code;
+  finding.message = std::move(message);
+  finding.file = file_;
+  finding.entry = entry;
+  finding.source_digest = digest_;
+  const LeafPlace leaf = place_of(entry);
+  finding.line = leaf.line;
+  finding.column = leaf.column;
+  if (leaf.line > 0) {
+    if (!names_) {
+      // The file as loaded; one that cannot be read again, or holds other
+      // bytes by now, gives no places.
+      std::string text;
+      std::string reason;
+      if (!QSK::Platform::readRegularFile(file_, std::numeric_limits<std::uint64_t>::max(), text,
+                                          reason) ||
+          QSK::contentDigest(text) != digest_) {
+        text.clear();
+      }
+      names_.emplace(std::move(text));
+    }
+    if (const std::optional<NamePlaces> places = names_->find(entry, leaf.line, leaf.column, up)) {
+      finding.line = places->line;
+      finding.column = places->column;
+      if (!replacement.empty()) {
+        for (const TextSpot& spot : places->spots) {
+          finding.replacements.push_back({file_, spot.line, spot.column, spot.text, replacement});
+        }
+      }
+    }
+  }
   append(std::move(finding));
 }
 

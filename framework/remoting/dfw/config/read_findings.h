@@ -9,9 +9,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "framework/remoting/dfw/config/xml_name_places.h"
 #include "framework/remoting/dfw/generated/dfwconfigfindings_interface.h"
 #include "qsk/result.h"
 #include "qsk/sequence.h"
@@ -62,6 +64,12 @@ class ReadFindings {
   // A warning `code` about value `value` of `entry` in the loaded file.
   void warn(const char* code, std::string message, const std::string& entry,
             std::size_t value = kWholeEntry);
+  // A warning `code` at the element that writes component `up` before the
+  // last of `entry`'s name (0: the last), or at the entry's first leaf when
+  // that element cannot be found. With a `replacement`, the finding also
+  // suggests it in place of that component, as the edits that make it.
+  void warn_at_name(const char* code, std::string message, const std::string& entry, std::size_t up,
+                    const std::string& replacement = {});
   // Where value `value` of `entry` starts in the loaded file.
   LeafPlace place_of(const std::string& entry, std::size_t value = kWholeEntry);
   // " (line N)" for that place, or nothing when it is unknown.
@@ -76,6 +84,7 @@ class ReadFindings {
   std::uint64_t digest_ = 0;            // of the loaded bytes of file_
   std::vector<std::string> looked_at_;  // the first kPlacesNamed
   std::size_t places_not_kept_ = 0;
+  std::optional<XmlNamePlaces> names_;  // the loaded file's text, once a finding needs it
 };
 
 }  // namespace QSK::Framework::Remoting

@@ -173,8 +173,17 @@ const std::vector<Mistake>& mistakes() {
        "      </familes>\n"
        "    </remote>\n"
        "  </RSM>\n",
-       {"warning misplaced-services 6:15 RSM.remote.familes.core.services"},
-       {"empty attributes"}},
+       {"warning unknown-name 5:7 RSM.remote.familes.core.services"},
+       {"\"familes\"", "in RSM.remote (families, node_classes, services)",
+        "did you mean \"families\"?"}},
+      {"misspelt execution type",
+       Kind::kRsm,
+       "  <RSM>\n"
+       "    <lcoal><services>svcA</services></lcoal>\n"
+       "  </RSM>\n",
+       {"warning unknown-name 4:5 RSM.lcoal.services",
+        "error DfwConfigReaderErrors.105 4:12 RSM.lcoal.services"},
+       {"\"lcoal\"", "did you mean \"local\"?"}},
       {"services outside RSM",
        Kind::kRsm,
        "  <RSM><local><services>svcA</services></local></RSM>\n"
@@ -274,21 +283,29 @@ const std::vector<Mistake>& mistakes() {
        Kind::kNcc,
        "  <node_classes><big><description>A</description></big></node_classes>\n"
        "  <other><big><description>B</description></big></other>\n",
-       {"warning duplicate-value 4:15 other.big.description"},
-       {"overrides node_classes.big.description (line 3)"}},
+       {"warning outside-node-classes 4:15 other.big.description",
+        "warning duplicate-value 4:15 other.big.description"},
+       {"overrides node_classes.big.description (line 3)",
+        "entry other.big.description is not under node_classes, yet the reader takes it as "
+        "attribute \"description\" of node class \"big\"; is a <node_classes> around"}},
       {"attribute set again after another node class",
        Kind::kNcc,
        "  <node_classes><big><description>A</description></big>"
        "<small><description>S</description></small></node_classes>\n"
        "  <other><big><description>B</description></big></other>\n",
-       {"warning duplicate-value 4:15 other.big.description"},
-       {"overrides node_classes.big.description (line 3)"}},
+       {"warning outside-node-classes 4:15 other.big.description",
+        "warning duplicate-value 4:15 other.big.description"},
+       {"overrides node_classes.big.description (line 3)",
+        "entry other.big.description is not under node_classes, yet the reader takes it as "
+        "attribute \"description\" of node class \"big\"; is a <node_classes> around"}},
       {"attribute set by three entries",
        Kind::kNcc,
        "  <node_classes><big><description>A</description></big></node_classes>\n"
        "  <other><big><description>B</description></big></other>\n"
        "  <more><big><description>C</description></big></more>\n",
-       {"warning duplicate-value 4:15 other.big.description",
+       {"warning outside-node-classes 4:15 other.big.description",
+        "warning duplicate-value 4:15 other.big.description",
+        "warning outside-node-classes 5:14 more.big.description",
         "warning duplicate-value 5:14 more.big.description"},
        {"overrides node_classes.big.description (line 3)",
         "overrides other.big.description (line 4)"}},
@@ -298,6 +315,12 @@ const std::vector<Mistake>& mistakes() {
        "</__system_nc__></node_classes>\n",
        {"warning ignored-node-class 3:32 node_classes.__system_nc__.max_processes"},
        {"built in"}},
+      {"node classes without their wrapper",
+       Kind::kNcc,
+       "  <bignode><max_processes type=\"int\">8</max_processes></bignode>\n",
+       {"warning outside-node-classes 3:12 bignode.max_processes"},
+       {"attribute \"max_processes\" of node class \"max_processes\"",
+        "is a <node_classes> around the node classes missing?"}},
       {"no node class",
        Kind::kNcc,
        "  <limit type=\"int\">3</limit>\n",

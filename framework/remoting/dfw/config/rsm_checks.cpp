@@ -4,20 +4,87 @@
 #include <iterator>
 #include <string>
 
+#include "framework/remoting/dfw/common/name_suggestion.h"
+
 namespace QSK::Framework::Remoting {
+
+namespace {
+
+// The places where only the names of the rules are valid.
+constexpr std::uint32_t kClosedPlaces =
+    kInRoot | kInRsm | kInExecutionType | kInFamily | kInNodeClass;
+
+std::size_t depth_of(const RSMGroup& group) {
+  std::size_t depth = 0;
+  for (const RSMGroup* at = &group; at->parent != nullptr; at = at->parent) ++depth;
+  return depth;
+}
+
+std::size_t components_of(std::string_view entry_name) {
+  return static_cast<std::size_t>(std::count(entry_name.begin(), entry_name.end(), '.')) + 1;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+// The near miss among the names valid at `places`, or empty.
+std::string suggestion_for(std::string_view name, std::uint32_t places) {
+  return nearest_name(name, rsm_names_at(places));
+}
+
+}  // namespace
+
+bool RSMChecks::misnamed(const RSMGroup& group) {
+  const auto [known, inserted] = misnamed_.try_emplace(&group, false);
+  if (!inserted) return known->second;
+  const std::uint32_t places = rsm_places(group.parent);
+  if ((places & ~kClosedPlaces) != 0 || (places & kClosedPlaces) == 0 ||
+      rsm_rule_at(group.name, false, places) != nullptr) {
+    return false;
+  }
+  const std::string suggestion = suggestion_for(group.name, places);
+  if (suggestion.empty()) return false;
+  known->second = true;
+  const std::string entry_name(group.first_entry);
+  const std::string where = group.parent->parent == nullptr ? std::string("at the top")
+                                                            : "in " + group_path(*group.parent);
+  findings_.warn_at_name("unknown-name",
+                         "\"" + std::string(group.name) + "\" is a name the reader does not know " +
+                             where + " (" + joined(rsm_names_at(places)) + "); did you mean \"" +
+                             suggestion + "\"?",
+                         entry_name, components_of(entry_name) - depth_of(group), suggestion);
+  return true;
+}
+
+bool RSMChecks::below_misnamed_group(const RSMEntry& entry) {
+  std::vector<const RSMGroup*> way;
+  for (const RSMGroup* at = entry.group; at != nullptr && at->parent != nullptr; at = at->parent) {
+    way.push_back(at);
+  }
+  for (auto at = way.rbegin(); at != way.rend(); ++at) {
+    if (misnamed(**at)) return true;
+  }
+  return false;
+}
 
 void RSMChecks::note_value(const RSMEntry& entry, std::size_t index, std::string_view value) {
   const RSMEntryUse use = rsm_entry_use(entry);
-  if (index == 0 && use == RSMEntryUse::kNone) {
+  const bool below_misnamed = index == 0 && below_misnamed_group(entry);
+  if (index == 0 && use == RSMEntryUse::kNone && !below_misnamed) {
     const std::string entry_name(entry.full_name);
-    findings_.warn("unknown-name",
-                   "\"" + std::string(entry.name) + "\" is a name the reader does not use (only " +
-                       rsm_variables_text() + "); entry " + entry_name + " has no effect",
-                   entry_name);
+    const std::string suggestion = suggestion_for(entry.name, rsm_places(entry.group));
+    std::string message = "\"" + std::string(entry.name) +
+                          "\" is a name the reader does not use (only " + rsm_variables_text() +
+                          "); entry " + entry_name + " has no effect";
+    if (!suggestion.empty()) message += "; did you mean \"" + suggestion + "\"?";
+    findings_.warn_at_name("unknown-name", std::move(message), entry_name, 0, suggestion);
   }
   if (use != RSMEntryUse::kServices) return;
   // Every services value goes to the service table, in this order.
-  if (index == 0) services_entries_.push_back({&entry, services_values_});
+  if (index == 0) services_entries_.push_back({&entry, services_values_, below_misnamed});
   ++services_values_;
   if (value.empty()) {
     const std::string entry_name(entry.full_name);
@@ -55,6 +122,7 @@ void RSMChecks::warn_repeated(std::string_view name, const std::uint32_t* first,
 void RSMChecks::finish(RSMServiceTable::Update& table) {
   if (!findings_.collecting()) return;
   for (const ServicesEntry& services : services_entries_) {
+    if (services.below_misnamed) continue;
     const RSMEntry* entry = services.entry;
     const std::string entry_name(entry->full_name);
     if (entry->kernel.empty()) {

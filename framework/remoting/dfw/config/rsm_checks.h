@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -36,9 +37,15 @@ class RSMChecks {
   struct ServicesEntry {
     const RSMEntry* entry;
     std::uint32_t first_value;  // the number of services values before its first
+    bool below_misnamed;        // its warnings of place are those of a misnamed group
   };
 
   void note_value(const RSMEntry& entry, std::size_t index, std::string_view value);
+  // Whether a group on the way to `entry` has a name the reader does not
+  // know where it stands, close to one it does; warns once about each such
+  // group (the outermost on the way), where its name is written.
+  bool below_misnamed_group(const RSMEntry& entry);
+  bool misnamed(const RSMGroup& group);
   // Warns about each earlier naming of service `name`, whose services value
   // numbers are [first, last), the last one the naming that stays.
   void warn_repeated(std::string_view name, const std::uint32_t* first, const std::uint32_t* last);
@@ -46,8 +53,9 @@ class RSMChecks {
   std::pair<const RSMEntry*, std::size_t> value_at(std::uint32_t order) const;
 
   ReadFindings& findings_;
-  std::vector<ServicesEntry> services_entries_;  // in order of their first value
-  std::uint32_t services_values_ = 0;            // so far, in the order the table gets them
+  std::vector<ServicesEntry> services_entries_;         // in order of their first value
+  std::uint32_t services_values_ = 0;                   // so far, in the order the table gets them
+  std::unordered_map<const RSMGroup*, bool> misnamed_;  // the groups judged so far
 };
 
 }  // namespace QSK::Framework::Remoting

@@ -1,11 +1,11 @@
-#include "tools/dfwconfig/suggestion.h"
+#include "framework/remoting/dfw/common/name_suggestion.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace QSK::Tools::DfwConfig {
+namespace QSK::Framework::Remoting {
 namespace {
 
 TEST(EditDistance, CountsInsertionsDeletionsSubstitutionsAndSwaps) {
@@ -27,8 +27,8 @@ TEST(EditDistance, CountsInsertionsDeletionsSubstitutionsAndSwaps) {
       {"nothing in common", "frob", "rsm", 3},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(editDistance(c.a, c.b), c.distance) << c.name;
-    EXPECT_EQ(editDistance(c.b, c.a), c.distance) << c.name << " (reversed)";
+    EXPECT_EQ(edit_distance(c.a, c.b), c.distance) << c.name;
+    EXPECT_EQ(edit_distance(c.b, c.a), c.distance) << c.name << " (reversed)";
   }
 }
 
@@ -47,17 +47,21 @@ TEST(NearestName, SuggestsOnlyWhatIsCloseEnough) {
       {"tie goes to the earlier candidate", "nsc", false, "dsc"},
       {"unrelated word", "frob", false, ""},
       {"far from every command", "validate", false, ""},
-      {"case differs", "INFO", false, ""},
+      {"case differs", "INFO", false, "info"},
+      {"case differs, two letters", "Ncc", false, "ncc"},
       {"option without a letter", "--jsn", true, "--json"},
       {"option misspelt", "--stirct", true, "--strict"},
       {"long option a few edits away", "--componet", true, "--component"},
       {"unrelated option", "--bogus", true, ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(nearestName(c.word, c.option ? options : commands), c.nearest) << c.name;
+    EXPECT_EQ(nearest_name(c.word, c.option ? options : commands), c.nearest) << c.name;
   }
-  EXPECT_EQ(nearestName("ncc", {}), "");
+  EXPECT_EQ(nearest_name("ncc", {}), "");
+  EXPECT_EQ(nearest_name("ncc", commands), "") << "the word itself";
+  const std::vector<std::string> names{"families", "Families"};
+  EXPECT_EQ(nearest_name("FAMILIES", names), "families") << "case wins over distance; ties: first";
 }
 
 }  // namespace
-}  // namespace QSK::Tools::DfwConfig
+}  // namespace QSK::Framework::Remoting

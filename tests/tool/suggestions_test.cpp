@@ -1,0 +1,177 @@
+// Near misses of the names the readers know, through the real tool: the
+// warning stands at the element whose name is wrong, says what was meant,
+// and carries the correction as replacements that, applied to the file,
+// make the warning go away.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/tool/tool_runner.h"
+
+namespace QSK::Testing {
+namespace {
+
+using ::testing::HasSubstr;
+using Json = nlohmann::json;
+
+std::string configuration(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n" + body +
+         "</configuration>\n";
+}
+
+struct Edit {
+  int line;
+  int column;
+  std::string text;
+  std::string replacement;
+};
+
+// `text` with `edits` applied (ASCII text: columns are bytes), the later
+// ones first so that the earlier positions stay valid.
+std::string applied(const std::string& text, const std::vector<Edit>& edits) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
+    std::string& line = lines.at(edit->line - 1);
+    EXPECT_EQ(line.substr(edit->column - 1, edit->text.size()), edit->text);
+    line.replace(edit->column - 1, edit->text.size(), edit->replacement);
+  }
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+std::vector<Edit> editsOf(const Json& diagnostic, const std::string& path) {
+  std::vector<Edit> edits;
+  if (!diagnostic.contains("replacements")) return edits;
+  for (const Json& r : diagnostic["replacements"]) {
+    EXPECT_EQ(r["file"], path);
+    edits.push_back({r["line"].get<int>(), r["column"].get<int>(), r["text"].get<std::string>(),
+                     r["replacement"].get<std::string>()});
+  }
+  return edits;
+}
+
+// The diagnostics of `code` in a --json outcome, as "line:column entry".
+std::vector<Json> diagnosticsOf(const Json& document, const std::string& code) {
+  std::vector<Json> found;
+  for (const Json& d : document["diagnostics"]) {
+    if (d["code"] == code) found.push_back(d);
+  }
+  return found;
+}
+
+TEST(DfwConfigSuggestions, EachNearMissIsCorrectedWhereItIsWritten) {
+  const struct {
+    const char* name;
+    const char* command;
+    std::string file;
+    const char* code;
+    int line;
+    int column;
+    const char* messagePart;
+    std::vector<std::pair<int, int>> edits;  // line, column of each replaced text
+    const char* fixedRecord;                 // in the --json records once the edits are applied
+  } cases[] = {
+      {"NCC attribute misspelt",
+       "ncc",
+       configuration("  <node_classes>\n    <bignode>\n"
+                     "      <max_process type=\"int\">8</max_process>\n"
+                     "    </bignode>\n  </node_classes>\n"),
+       "unknown-name",
+       5,
+       7,
+       "did you mean \"max_processes\"?",
+       {{5, 8}, {5, 34}},
+       "\"maxProcesses\":8"},
+      {"RSM group misspelt, blamed on it and not on its children",
+       "rsm",
+       configuration("  <RSM>\n    <remote>\n"
+                     "      <familes><core><services>A</services>"
+                     "<node_class_name>big</node_class_name></core></familes>\n"
+                     "    </remote>\n  </RSM>\n"),
+       "unknown-name",
+       5,
+       7,
+       "did you mean \"families\"?",
+       {{5, 8}, {5, 91}},
+       "\"family\":\"core\""},
+      {"RSM variable in another case",
+       "rsm",
+       configuration("  <RSM><local><Services>A</Services></local></RSM>\n"),
+       "unknown-name",
+       3,
+       15,
+       "did you mean \"services\"?",
+       {{3, 16}, {3, 28}},
+       "\"kernel\":\"local\""},
+      {"RSM execution type misspelt in a name attribute",
+       "rsm",
+       configuration("  <RSM><type name=\"remtoe\"><services>A</services></type></RSM>\n"),
+       "unknown-name",
+       3,
+       8,
+       "did you mean \"remote\"?",
+       {{3, 20}},
+       "\"kernel\":\"remote\""},
+      {"RSM top group in another case, an empty element inside",
+       "rsm",
+       configuration("  <rsm>\n    <local><services>A</services><x list=\"true\"/></local>\n"
+                     "  </rsm>\n"),
+       "unknown-name",
+       3,
+       3,
+       "did you mean \"RSM\"?",
+       {{3, 4}, {5, 5}},
+       "\"kernel\":\"local\""},
+      {"NCC wrapper misspelt",
+       "ncc",
+       configuration(
+           "  <node_clases>\n    <big><max_processes type=\"int\">8</max_processes></big>\n"
+           "  </node_clases>\n"),
+       "outside-node-classes",
+       3,
+       3,
+       "did you mean \"node_classes\"?",
+       {{3, 4}, {5, 5}},
+       "\"nodeClass\":\"big\""},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    const std::string path = dir.write("conf.xml", c.file);
+    const ProcessResult r = runTool({"--json", c.command, path});
+    const Json document = Json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(document.is_object()) << c.name << "\n" << describe(r);
+    const std::vector<Json> found = diagnosticsOf(document, c.code);
+    ASSERT_EQ(found.size(), 1u) << c.name << "\n" << document["diagnostics"].dump(2);
+    const Json& d = found[0];
+    EXPECT_EQ(d["line"], c.line) << c.name;
+    EXPECT_EQ(d["column"], c.column) << c.name;
+    EXPECT_THAT(d["message"].get<std::string>(), HasSubstr(c.messagePart)) << c.name;
+    // Nothing else is blamed for the same mistake.
+    for (const Json& other : document["diagnostics"]) {
+      if (other != d) {
+        EXPECT_EQ(other["severity"], "error") << c.name << "\n" << other.dump(2);
+      }
+    }
+    const std::vector<Edit> edits = editsOf(d, path);
+    std::vector<std::pair<int, int>> places;
+    for (const Edit& e : edits) places.emplace_back(e.line, e.column);
+    EXPECT_EQ(places, c.edits) << c.name << "\n" << d.dump(2);
+
+    dir.write("conf.xml", applied(c.file, edits));
+    const ProcessResult fixed = runTool({"--json", c.command, path});
+    const Json again = Json::parse(fixed.out, nullptr, false);
+    ASSERT_TRUE(again.is_object()) << c.name << "\n" << describe(fixed);
+    EXPECT_TRUE(diagnosticsOf(again, c.code).empty()) << c.name << "\n" << again.dump(2);
+    EXPECT_THAT(again["records"].dump(), HasSubstr(c.fixedRecord)) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace QSK::Testing
