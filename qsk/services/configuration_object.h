@@ -17,7 +17,7 @@ namespace QSK::Services::detail {
 // configuration files for each load: a decimal byte count (digits only, below
 // 2^64); any other value refuses the load (kBadSetting), so that an
 // operator's limit is never silently replaced by the default. Empty: none.
-inline constexpr const char* kMaxFileBytesKey = "QSKConfigMaxFileBytes";
+inline constexpr const char* kMaxFileBytesKey = QSK::Framework::kConfigMaxFileBytesKey;
 
 // Codes of the message table "QSKConfigurationErrors".
 enum ConfigurationError : std::int32_t {

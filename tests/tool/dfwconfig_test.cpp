@@ -497,31 +497,91 @@ TEST(DfwConfigCheck, ExamplesAllReadCleanly) {
   }
 }
 
-TEST_F(DfwConfigTest, CheckOfAnEmptyDirectoryFallsBackOnTheDefaults) {
+// DIR means DIR: a file that is not there is not looked for elsewhere, even
+// where the working directory, the environment or a Resource directory
+// would give one.
+TEST_F(DfwConfigTest, CheckOfADirectoryReadsOnlyWhatItHolds) {
+  const std::string empty = dir_.makeDir("empty");
+  dir_.write("SDC.xml", "<configuration><rk_server><root>/a</root></rk_server></configuration>\n");
+  const std::string ncc = dir_.write("conf/other.xml", kBigNode);
   ProcessOptions options;
   options.workingDirectory = dir_.path();
-  const ProcessResult r = runTool({"check", dir_.path()}, options);
-  // Only the SDC file has a default name, and it is not there.
-  EXPECT_EQ(r.exitCode, 1) << describe(r);
+  options.environment["RemotingNCConfigFile"] = ncc;
+  const ProcessResult r = runTool({"--resource", dir_.path(), "check", empty}, options);
+  EXPECT_EQ(r.exitCode, 0) << describe(r);
   const std::vector<std::string> out = lines(r.out);
   ASSERT_EQ(out.size(), 4u) << r.out;
-  EXPECT_EQ(out[0], "read_rsm  (no file)  0 records  ok");
-  EXPECT_EQ(out[1], "read_dsc  (no file)  0 records  ok");
-  EXPECT_THAT(out[2], StartsWith("read_sdc  SDC.xml  0 records  DfwConfigReaderErrors(102): "));
-  EXPECT_EQ(out[3], "read_ncc  (no file)  3 records  ok");
+  const char* const names[] = {"read_rsm  RSM.xml", "read_dsc  DSC.xml", "read_sdc  SDC.xml",
+                               "read_ncc  NCC.xml"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = names[i];
+    EXPECT_EQ(out[i], name.substr(0, 10) + empty + "/" + name.substr(10) +
+                          "  not read: the file is missing");
+  }
+  EXPECT_THAT(r.err, HasSubstr(empty +
+                               "/NCC.xml: warning: not read: this directory holds no "
+                               "NCC.xml; at run time read_ncc reads the file that the framework "
+                               "environment key RemotingNCConfigFile names (now " +
+                               ncc + "), and no file without it [missing-file]"));
+  EXPECT_THAT(r.err, HasSubstr("RemotingSDConfigFile names (not set now), and without it SDC.xml "
+                               "from the working directory or a Resource directory"));
+  EXPECT_EQ(runTool({"--strict", "--quiet", "check", empty}, options).exitCode, 1);
+
+  // A read not run has no result in JSON, not a made-up one.
+  const Json documents = runJson({"check", "--json", empty}, 0, options);
+  ASSERT_EQ(documents.size(), 4u);
+  for (const Json& document : documents) {
+    EXPECT_EQ(document["result"], nullptr) << document.dump(2);
+    EXPECT_EQ(document["source"]["kind"], "missing") << document.dump(2);
+    EXPECT_TRUE(document["records"].empty()) << document.dump(2);
+  }
 
   const ProcessResult notThere = runTool({"check", dir_.file("absent")}, options);
   EXPECT_EQ(notThere.exitCode, 2) << describe(notThere);
   EXPECT_EQ(notThere.out, "");
   EXPECT_THAT(notThere.err, HasSubstr(dir_.file("absent") + " is not a directory"));
+}
 
-  // The environment applies to the reads that find no file in the directory.
+// Without DIR each read finds its file as the framework would, and its line
+// says where that was.
+TEST_F(DfwConfigTest, CheckWithoutADirectorySaysWhereEachFileCameFrom) {
+  const std::string resource = dir_.makeDir("resource");
+  dir_.write("resource/SDC.xml",
+             "<configuration><rk_server><root>/a</root></rk_server></configuration>\n");
   const std::string ncc = dir_.write("conf/other.xml", kBigNode);
+  const std::string work = dir_.makeDir("work");
+  ProcessOptions options;
+  options.workingDirectory = work;
   options.environment["RemotingNCConfigFile"] = ncc;
-  const Json documents = runJson({"check", "--json", dir_.path()}, 1, options);
+  const ProcessResult r = runTool({"--resource", resource, "check"}, options);
+  EXPECT_EQ(r.exitCode, 0) << describe(r);
+  const std::vector<std::string> out = lines(r.out);
+  ASSERT_EQ(out.size(), 4u) << r.out;
+  EXPECT_EQ(out[0],
+            "read_rsm  (no file)  0 records  ok  (RemotingSMConfigFile not set, and no "
+            "default)");
+  EXPECT_EQ(out[2], "read_sdc  " + resource +
+                        "/SDC.xml  1 records  ok  (the default SDC.xml, in "
+                        "Resource directory " +
+                        resource + ")");
+  EXPECT_EQ(out[3], "read_ncc  " + ncc + "  4 records  ok  (from RemotingNCConfigFile)");
+
+  const Json documents = runJson({"--resource", resource, "check", "--json"}, 0, options);
   ASSERT_EQ(documents.size(), 4u);
-  EXPECT_EQ(documents[3]["file"], ncc);
-  EXPECT_EQ(documents[3]["records"].size(), 4u);
+  EXPECT_EQ(documents[0]["source"], Json({{"kind", "none"}, {"key", "RemotingSMConfigFile"}}));
+  EXPECT_EQ(documents[2]["source"], Json({{"kind", "default"},
+                                          {"key", "RemotingSDConfigFile"},
+                                          {"name", "SDC.xml"},
+                                          {"resourceDirectory", resource}}));
+  EXPECT_EQ(documents[3]["source"],
+            Json({{"kind", "environment"}, {"key", "RemotingNCConfigFile"}}));
+
+  // The default in the working directory is no Resource directory's.
+  dir_.write("work/SDC.xml", "<configuration/>\n");
+  const std::vector<std::string> here =
+      lines(runTool({"--resource", resource, "check"}, options).out);
+  ASSERT_EQ(here.size(), 4u);
+  EXPECT_EQ(here[2], "read_sdc  " + work + "/SDC.xml  0 records  ok  (the default SDC.xml)");
 }
 
 }  // namespace

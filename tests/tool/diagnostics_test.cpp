@@ -100,26 +100,32 @@ TEST(DfwConfigDiagnostics, CheckWarnsAboutTheFilesOfItsDirectory) {
     std::vector<std::vector<std::string>> diagnosedFiles;
     bool caseMatters = false;
   } cases[] = {
-      {"empty directory", {}, {{"no-config-files"}, {}, {}, {}}, {{""}, {}, {}, {}}},
+      {"empty directory",
+       {},
+       {{"no-config-files", "missing-file"}, {"missing-file"}, {"missing-file"}, {"missing-file"}},
+       {{"", "/RSM.xml"}, {"/DSC.xml"}, {"/SDC.xml"}, {"/NCC.xml"}}},
       {"names differing in case only",
        {"rsm.xml", "Ncc.XML"},
-       {{"no-config-files", "file-name-case"}, {}, {}, {"file-name-case"}},
-       {{"", "/rsm.xml"}, {}, {}, {"/Ncc.XML"}},
+       {{"no-config-files", "missing-file", "file-name-case"},
+        {"missing-file"},
+        {"missing-file"},
+        {"missing-file", "file-name-case"}},
+       {{"", "/RSM.xml", "/rsm.xml"}, {"/DSC.xml"}, {"/SDC.xml"}, {"/NCC.xml", "/Ncc.XML"}},
        true},
       {"one file right, one in the wrong case",
        {"RSM.xml", "dsc.xml"},
-       {{}, {"file-name-case"}, {}, {}},
-       {{}, {"/dsc.xml"}, {}, {}},
+       {{}, {"missing-file", "file-name-case"}, {"missing-file"}, {"missing-file"}},
+       {{}, {"/DSC.xml", "/dsc.xml"}, {"/SDC.xml"}, {"/NCC.xml"}},
        true},
       {"right name and a second spelling",
        {"NCC.xml", "ncc.xml"},
-       {{}, {}, {}, {"file-name-case"}},
-       {{}, {}, {}, {"/ncc.xml"}},
+       {{"missing-file"}, {"missing-file"}, {"missing-file"}, {"file-name-case"}},
+       {{"/RSM.xml"}, {"/DSC.xml"}, {"/SDC.xml"}, {"/ncc.xml"}},
        true},
       {"other files are no concern",
        {"RSM.xml.bak", "notes.txt"},
-       {{"no-config-files"}, {}, {}, {}},
-       {{""}, {}, {}, {}}},
+       {{"no-config-files", "missing-file"}, {"missing-file"}, {"missing-file"}, {"missing-file"}},
+       {{"", "/RSM.xml"}, {"/DSC.xml"}, {"/SDC.xml"}, {"/NCC.xml"}}},
   };
   for (const auto& c : cases) {
     // Where names differ in case only they name the same file (Windows),
@@ -156,19 +162,23 @@ TEST(DfwConfigDiagnostics, TextFormOfACheckWarning) {
   if (caseMatters) dir.write("sdc.xml", "<configuration/>\n");
   const ProcessResult r = runTool({"--set", kSdcSetting, "check", dir.path()});
   EXPECT_EQ(r.exitCode, 0) << describe(r);
-  std::string expected = dir.path() +
-                         ": warning: none of RSM.xml, DSC.xml, SDC.xml and NCC.xml is in this "
-                         "directory; every read falls back on the framework environment and the "
-                         "defaults [no-config-files]\n";
+  EXPECT_THAT(r.err, StartsWith(dir.path() +
+                                ": warning: none of RSM.xml, DSC.xml, SDC.xml and NCC.xml is in "
+                                "this directory; nothing was read [no-config-files]\n" +
+                                dir.file("RSM.xml") +
+                                ": warning: not read: this directory holds "
+                                "no RSM.xml; at run time read_rsm reads the file that the "
+                                "framework environment key RemotingSMConfigFile names (not set "
+                                "now), and no file without it [missing-file]\n"));
   if (caseMatters) {
-    expected += dir.file("sdc.xml") +
-                ": warning: not read: read_sdc looks for SDC.xml, and names differ in case "
-                "[file-name-case]\n";
+    EXPECT_THAT(r.err, HasSubstr(dir.file("sdc.xml") +
+                                 ": warning: not read: read_sdc looks for SDC.xml, and names "
+                                 "differ in case [file-name-case]\n"));
   }
-  expected +=
-      caseMatters ? "dfwconfig: 2 warnings in 2 files\n" : "dfwconfig: 1 warning in 1 file\n";
-  EXPECT_EQ(r.err, expected);
-  EXPECT_THAT(r.out, StartsWith("read_rsm  (no file)  0 records  ok\n"));
+  EXPECT_THAT(r.out,
+              StartsWith("read_rsm  " + dir.file("RSM.xml") + "  not read: the file is missing\n"));
+  EXPECT_THAT(r.err, EndsWith(caseMatters ? "dfwconfig: 6 warnings in 6 files\n"
+                                          : "dfwconfig: 5 warnings in 5 files\n"));
 }
 
 TEST(DfwConfigDiagnostics, ColourOnlyOnATerminalWithoutNoColor) {

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -170,6 +171,55 @@ TEST(DfwConfigSuggestions, EachNearMissIsCorrectedWhereItIsWritten) {
     ASSERT_TRUE(again.is_object()) << c.name << "\n" << describe(fixed);
     EXPECT_TRUE(diagnosticsOf(again, c.code).empty()) << c.name << "\n" << again.dump(2);
     EXPECT_THAT(again["records"].dump(), HasSubstr(c.fixedRecord)) << c.name;
+  }
+}
+
+// A --set key that nothing reads is a warning of its own; the read is the
+// same as without it.
+TEST(DfwConfigSuggestions, SettingsThatNothingReadsAreWarnedAbout) {
+  TempDir dir;
+  const std::string ncc =
+      dir.write("NCC.xml", configuration("  <node_classes><big><max_processes type=\"int\">8"
+                                         "</max_processes></big></node_classes>\n"));
+  const struct {
+    const char* name;
+    std::vector<std::string> settings;
+    std::vector<std::string> messageParts;  // one per warning
+  } cases[] = {
+      {"a key misspelt", {"RemotingNCConfigFlie=" + ncc}, {"did you mean RemotingNCConfigFile?"}},
+      {"a key in another case", {"resource=/r"}, {"did you mean Resource?"}},
+      {"a key far from any", {"Colour=blue"}, {"(it reads RemotingSMConfigFile, "}},
+      {"keys that are read", {"RemotingSDConfigFile=x.xml", "QSKConfigMaxFileBytes=9999"}, {}},
+  };
+  const Json plain = Json::parse(runTool({"--json", "ncc", ncc}).out, nullptr, false);
+  for (const auto& c : cases) {
+    std::vector<std::string> args;
+    for (const std::string& setting : c.settings) {
+      args.push_back("--set");
+      args.push_back(setting);
+    }
+    args.insert(args.end(), {"--json", "ncc", ncc});
+    const ProcessResult r = runTool(args);
+    EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << describe(r);
+    const Json document = Json::parse(r.out, nullptr, false);
+    ASSERT_TRUE(document.is_object()) << c.name << "\n" << describe(r);
+    EXPECT_EQ(document["records"], plain["records"]) << c.name;
+    EXPECT_EQ(document["result"], plain["result"]) << c.name;
+    const std::vector<Json> warnings = diagnosticsOf(document, "unknown-setting");
+    ASSERT_EQ(warnings.size(), c.messageParts.size()) << c.name << "\n" << document.dump(2);
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+      EXPECT_THAT(warnings[i]["message"].get<std::string>(), HasSubstr(c.messageParts[i]))
+          << c.name;
+      EXPECT_EQ(warnings[i]["file"], "") << c.name;
+    }
+    args.insert(args.begin(), "--strict");
+    args.erase(std::find(args.begin(), args.end(), "--json"));
+    const ProcessResult strict = runTool(args);
+    EXPECT_EQ(strict.exitCode, c.messageParts.empty() ? 0 : 1) << c.name << "\n"
+                                                               << describe(strict);
+    if (!c.messageParts.empty()) {
+      EXPECT_THAT(strict.err, HasSubstr("dfwconfig: warning: --set ")) << c.name;
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "framework/remoting/dfw/common/name_suggestion.h"
 #include "platform/platform.h"
+#include "qsk/services/configuration.h"
 #include "qsk/string_utility.h"
 #include "tools/dfwconfig/check_directory.h"
 #include "tools/dfwconfig/diagnostic_text.h"
@@ -29,6 +30,14 @@ namespace QSK::Tools::DfwConfig {
 namespace {
 
 using Framework::Remoting::ConfigFinding;
+
+constexpr const char* kResourceKey = "Resource";
+
+std::string joinedKeys(const std::vector<std::string>& keys) {
+  std::string text;
+  for (const std::string& key : keys) text += (text.empty() ? "" : ", ") + key;
+  return text;
+}
 
 // Lets the reader object append its findings to `sink` while the object
 // lives, raising or not.
@@ -66,6 +75,42 @@ std::vector<Diagnostic> diagnosticsOf(const ReadRequest& request, const ReadOutc
   return diagnostics;
 }
 
+// The framework environment keys that something reads: the reads' files,
+// the Resource directories and the configuration manager's size limit.
+std::vector<std::string> knownSettingKeys() {
+  std::vector<std::string> keys;
+  for (const Operation& operation : operations()) keys.emplace_back(operation.environmentKey);
+  keys.emplace_back(kResourceKey);
+  keys.emplace_back(Framework::kConfigMaxFileBytesKey);
+  return keys;
+}
+
+// A warning for each --set KEY that nothing reads, with the key meant.
+std::vector<Diagnostic> settingDiagnostics(const ToolOptions& options) {
+  std::vector<Diagnostic> diagnostics;
+  const std::vector<std::string> keys = knownSettingKeys();
+  for (const auto& [key, value] : options.settings) {
+    if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    std::string message = "--set " + key + ": neither the component nor dfwconfig reads this key";
+    const std::string nearest = Framework::Remoting::nearest_name(key, keys);
+    message += nearest.empty() ? " (it reads " + joinedKeys(keys) + ")"
+                               : "; did you mean " + nearest + "?";
+    diagnostics.push_back(
+        {Severity::kWarning, "unknown-setting", std::move(message), {}, 0, 0, {}});
+  }
+  return diagnostics;
+}
+
+// The requests with the warnings about the settings before those of the
+// first request.
+std::vector<ReadRequest> withSettingDiagnostics(std::vector<ReadRequest> requests,
+                                                const ToolOptions& options) {
+  std::vector<Diagnostic> diagnostics = settingDiagnostics(options);
+  std::vector<Diagnostic>& first = requests.front().diagnostics;
+  first.insert(first.begin(), diagnostics.begin(), diagnostics.end());
+  return requests;
+}
+
 // Whether the outcome is a document (JSON, SARIF) on standard output, which
 // then holds nothing else: the component's own output and the diagnostics
 // go elsewhere.
@@ -87,6 +132,15 @@ int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests
   std::optional<QSK::Platform::StandardOutputToError> redirection;
   if (printsDocument(options)) redirection.emplace();
   for (const ReadRequest& request : requests) {
+    if (request.source.kind == FileSource::Kind::kMissing) {
+      ReadOutcome skipped{request.operation, request.file, {}, {}, {}};
+      skipped.ran = false;
+      skipped.source = request.source;
+      skipped.diagnostics = diagnosticsOf(request, skipped, {}, options.disabledCodes);
+      skipped.found = countDiagnostics(skipped.diagnostics);
+      returned(std::move(skipped));
+      continue;
+    }
     ReaderObject object;
     std::string error;
     if (!session.newReader(object, error)) {
@@ -117,6 +171,9 @@ int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests
     outcome->diagnostics = diagnosticsOf(request, *outcome, findings, options.disabledCodes);
     outcome->found = countDiagnostics(outcome->diagnostics);
     if (input != nullptr && request.file == input->path) showAs(*outcome, input->path, input->name);
+    outcome->source = request.source.kind == FileSource::Kind::kFramework
+                          ? frameworkSource(*outcome)
+                          : request.source;
     findings = QSKSequence<ConfigFinding>();
     returned(std::move(*outcome));
   }
@@ -259,11 +316,11 @@ int runRead(ComponentSession& session, const ToolOptions& options, const ShownIn
   std::vector<ReadRequest> requests;
   for (const std::string& file : options.files) {
     requests.push_back(
-        {options.operation, file == kStandardInputArgument ? input->path : file, {}});
+        {options.operation, file == kStandardInputArgument ? input->path : file, {}, {}});
   }
-  if (requests.empty()) requests.push_back({options.operation, {}, {}});
-  return runAndReport(session, requests, options, input, Form::kTables, options.files.size() > 1,
-                      out);
+  if (requests.empty()) requests.push_back({options.operation, {}, {}, {}});
+  return runAndReport(session, withSettingDiagnostics(std::move(requests), options), options, input,
+                      Form::kTables, options.files.size() > 1, out);
 }
 
 int runCheck(ComponentSession& session, const ToolOptions& options, const ShownInput* input,
@@ -271,7 +328,7 @@ int runCheck(ComponentSession& session, const ToolOptions& options, const ShownI
   std::vector<ReadRequest> requests;
   if (input != nullptr) {
     // check -: the one read that the name of standard input is for.
-    requests.push_back({operationForFileName(input->name), input->path, {}});
+    requests.push_back({operationForFileName(input->name), input->path, {}, {}});
   } else if (options.argument && QSK::Platform::fileStatus(*options.argument).kind !=
                                      QSK::Platform::FileKind::kDirectory) {
     // A mistyped directory must not pass as a check of the defaults.
@@ -280,7 +337,8 @@ int runCheck(ComponentSession& session, const ToolOptions& options, const ShownI
   } else {
     requests = checkRequests(options.argument);
   }
-  return runAndReport(session, requests, options, input, Form::kSummaryLines, true, out);
+  return runAndReport(session, withSettingDiagnostics(std::move(requests), options), options, input,
+                      Form::kSummaryLines, true, out);
 }
 
 int runInfo(const ComponentSession& session, const ToolOptions& options, OutcomeWriter& out) {

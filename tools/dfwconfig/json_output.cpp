@@ -22,6 +22,40 @@ void writeResult(JsonWriter& json, const QSKResult_22_9& result) {
   json.endObject();
 }
 
+const char* sourceKind(FileSource::Kind kind) {
+  switch (kind) {
+    case FileSource::Kind::kDirectory:
+      return "directory";
+    case FileSource::Kind::kMissing:
+      return "missing";
+    case FileSource::Kind::kEnvironment:
+      return "environment";
+    case FileSource::Kind::kDefault:
+      return "default";
+    default:
+      return "none";
+  }
+}
+
+void writeSource(JsonWriter& json, const FileSource& source) {
+  json.beginObject();
+  json.key("kind");
+  json.text(sourceKind(source.kind));
+  json.key("key");
+  json.text(source.key);
+  if (source.kind == FileSource::Kind::kDefault) {
+    json.key("name");
+    json.text(source.name);
+    json.key("resourceDirectory");
+    if (source.resource.empty()) {
+      json.null();
+    } else {
+      json.text(source.resource);
+    }
+  }
+  json.endObject();
+}
+
 // The fields of a group (an RSMService's "attributes") form an object of
 // their own; visitFields gives them one after the other.
 template <typename Record>
@@ -108,8 +142,16 @@ void writeOutcome(JsonWriter& json, const ReadOutcome& outcome) {
   json.text(outcome.operation->name);
   json.key("file");
   json.text(outcome.file);
+  if (outcome.source.kind != FileSource::Kind::kUnstated) {
+    json.key("source");
+    writeSource(json, outcome.source);
+  }
   json.key("result");
-  writeResult(json, outcome.result);
+  if (outcome.ran) {
+    writeResult(json, outcome.result);
+  } else {
+    json.null();
+  }
   json.key("records");
   json.beginArray();
   forEachRecord(outcome.records, [&](const auto& record) { writeRecord(json, record); });

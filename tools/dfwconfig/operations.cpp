@@ -30,13 +30,13 @@ ReadOutcome invokeRead(const Operation& self, QSKIDfwConfigReaderInterface& read
 }
 
 constexpr Operation kOperations[] = {
-    {"rsm", "read_rsm", "RSM.xml", "RemotingSMConfigFile",
+    {"rsm", "read_rsm", "RSM.xml", "RemotingSMConfigFile", "",
      &invokeRead<RSMService, &QSKIDfwConfigReaderInterface::read_rsm>},
-    {"dsc", "read_dsc", "DSC.xml", "RemotingDSConfigFile",
+    {"dsc", "read_dsc", "DSC.xml", "RemotingDSConfigFile", "",
      &invokeRead<SDAddrInfo, &QSKIDfwConfigReaderInterface::read_dsc>},
-    {"sdc", "read_sdc", "SDC.xml", "RemotingSDConfigFile",
+    {"sdc", "read_sdc", "SDC.xml", "RemotingSDConfigFile", "SDC.xml",
      &invokeRead<RKPathInfo, &QSKIDfwConfigReaderInterface::read_sdc>},
-    {"ncc", "read_ncc", "NCC.xml", "RemotingNCConfigFile",
+    {"ncc", "read_ncc", "NCC.xml", "RemotingNCConfigFile", "",
      &invokeRead<NodeClassInfo, &QSKIDfwConfigReaderInterface::read_ncc>},
 };
 

@@ -23,6 +23,23 @@ using RecordList = std::variant<
     QSKSequence<Framework::Remoting::RSMService>, QSKSequence<Framework::Remoting::SDAddrInfo>,
     QSKSequence<Framework::Remoting::RKPathInfo>, QSKSequence<Framework::Remoting::NodeClassInfo>>;
 
+// Where the file of a read of check came from.
+struct FileSource {
+  enum class Kind {
+    kUnstated,     // not check's to say: the caller named the file
+    kDirectory,    // DIR/NAME of check DIR
+    kMissing,      // DIR holds no NAME, so the read was not run
+    kFramework,    // check without DIR: to be told by what the read found
+    kEnvironment,  // the file the framework environment key names
+    kDefault,      // the read's default name
+    kNone,         // no key set and no default: no file
+  };
+  Kind kind = Kind::kUnstated;
+  std::string key;       // the environment key of the read (all but kUnstated)
+  std::string name;      // the default name (kDefault)
+  std::string resource;  // the Resource directory the default was found in; empty: elsewhere
+};
+
 // What one read returned.
 struct ReadOutcome {
   const Operation* operation = nullptr;
@@ -37,6 +54,10 @@ struct ReadOutcome {
   // Where the text of `file` can be read again when it is not `file` itself
   // (the copy of standard input); empty otherwise.
   std::string sourcePath;
+  // False for a read that was not run (check DIR without its file): it has
+  // no result and no records.
+  bool ran = true;
+  FileSource source = {};
 
   std::size_t recordCount() const;
 };
@@ -47,6 +68,7 @@ struct ReadRequest {
   const Operation* operation = nullptr;
   std::string file;
   std::vector<Diagnostic> diagnostics;
+  FileSource source = {};  // kMissing: not to be run
 };
 
 struct Operation {
@@ -54,6 +76,7 @@ struct Operation {
   const char* name;            // the operation: "read_ncc"
   const char* fileName;        // the file that check looks for in its directory
   const char* environmentKey;  // the framework environment key naming the file
+  const char* defaultFile;     // the file the read takes when the key is not set; "": none
   // Calls the read on `reader` with `file` (UTF-8; empty: none) and a new,
   // empty sequence. Exceptions of the read pass to the caller.
   // The outcome has no diagnostics yet.

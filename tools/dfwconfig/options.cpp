@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "framework/remoting/dfw/common/name_suggestion.h"
 #include "tools/dfwconfig/exit_status.h"
 #include "tools/dfwconfig/outcome_writer.h"
 #include "framework/remoting/dfw/common/name_suggestion.h"
@@ -29,10 +30,11 @@ std::string helpFooter() {
       "Several FILEs are read in order, each by a new reader object. A FILE of - reads "
       "standard input (through a private copy that is removed again), shown as "
       "--stdin-filename says (default <stdin>).\n"
-      "check DIR reads DIR/RSM.xml, DIR/DSC.xml, DIR/SDC.xml and DIR/NCC.xml where they "
-      "exist and passes an empty file name otherwise (without DIR: always); it warns when DIR "
-      "holds none of them, and about a file whose name differs from one of them only in "
-      "case.\n"
+      "check DIR reads DIR/RSM.xml, DIR/DSC.xml, DIR/SDC.xml and DIR/NCC.xml and nothing "
+      "else: a file not in DIR is not read (a missing-file warning says what the framework "
+      "would read instead); it warns when DIR holds none of them, and about a file whose name "
+      "differs from one of them only in case. check without DIR reads what the framework "
+      "finds, and each line says where its file came from.\n"
       "Options are also accepted after the command word.\n"
       "\n"
       "Framework environment (--set and --resource win over the process environment):\n";
@@ -132,7 +134,8 @@ std::string unexpectedArgumentError(const CLI::App& app, const std::vector<std::
     std::string nearest;
     if (extra.size() > 1 && extra[0] == '-') {
       error = "unknown option " + extra;
-      nearest = Framework::Remoting::nearest_name(extra.substr(0, extra.find('=')), longOptionNames(app));
+      nearest =
+          Framework::Remoting::nearest_name(extra.substr(0, extra.find('=')), longOptionNames(app));
     } else if (app.get_subcommands().empty()) {
       error = "unknown command " + extra;
       nearest = Framework::Remoting::nearest_name(extra, commands);

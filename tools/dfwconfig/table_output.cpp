@@ -6,6 +6,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "tools/dfwconfig/check_directory.h"
 #include "tools/dfwconfig/record_fields.h"
 #include "tools/dfwconfig/text_escape.h"
 
@@ -126,8 +127,17 @@ void writeRecords(std::ostream& out, const QSKSequence<Record>& records) {
 void writeSummaryLine(std::ostream& out, const ReadOutcome& outcome) {
   out << outcome.operation->name << kGap;
   writeEscaped(out, outcome.file.empty() ? std::string_view("(no file)") : outcome.file);
+  if (!outcome.ran) {
+    out << kGap << "not read: the file is missing\n";
+    return;
+  }
   out << kGap << outcome.recordCount() << " records" << kGap;
   writeEscaped(out, outcome.result.ok() ? std::string("ok") : outcome.result.toString(0, 1));
+  const std::string source = sourceText(outcome.source);
+  if (!source.empty()) {
+    out << kGap;
+    writeEscaped(out, source);
+  }
   out << '\n';
 }
 

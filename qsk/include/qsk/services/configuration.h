@@ -151,6 +151,10 @@ class QSKIConfigurationSourceInterface : public QSKIServiceInterface {
   ~QSKIConfigurationSourceInterface() = default;
 };
 
+// The framework environment entry that overrides the configurations' file
+// size limit (below).
+inline constexpr const char* kConfigMaxFileBytesKey = "QSKConfigMaxFileBytes";
+
 // The registry of configurations by name. Thread-safe.
 //
 // Its configurations refuse files larger than a limit in bytes: the one the
