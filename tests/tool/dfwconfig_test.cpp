@@ -581,7 +581,8 @@ TEST_F(DfwConfigTest, CheckWithoutADirectorySaysWhereEachFileCameFrom) {
   const std::vector<std::string> here =
       lines(runTool({"--resource", resource, "check"}, options).out);
   ASSERT_EQ(here.size(), 4u);
-  EXPECT_EQ(here[2], "read_sdc  " + work + "/SDC.xml  0 records  ok  (the default SDC.xml)");
+  EXPECT_EQ(here[2], "read_sdc  " + asWorkingDirectory(work) +
+                         "/SDC.xml  0 records  ok  (the default SDC.xml)");
 }
 
 }  // namespace
