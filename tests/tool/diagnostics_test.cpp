@@ -177,8 +177,8 @@ TEST(DfwConfigDiagnostics, TextFormOfACheckWarning) {
   }
   EXPECT_THAT(r.out,
               StartsWith("read_rsm  " + dir.file("RSM.xml") + "  not read: the file is missing\n"));
-  EXPECT_THAT(r.err, EndsWith(caseMatters ? "dfwconfig: 6 warnings in 6 files\n"
-                                          : "dfwconfig: 5 warnings in 5 files\n"));
+  EXPECT_THAT(r.err, ::testing::EndsWith(caseMatters ? "dfwconfig: 6 warnings in 6 files\n"
+                                                     : "dfwconfig: 5 warnings in 5 files\n"));
 }
 
 TEST(DfwConfigDiagnostics, ColourOnlyOnATerminalWithoutNoColor) {

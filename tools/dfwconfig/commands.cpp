@@ -133,7 +133,9 @@ int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests
   if (printsDocument(options)) redirection.emplace();
   for (const ReadRequest& request : requests) {
     if (request.source.kind == FileSource::Kind::kMissing) {
-      ReadOutcome skipped{request.operation, request.file, {}, {}, {}};
+      ReadOutcome skipped;
+      skipped.operation = request.operation;
+      skipped.file = request.file;
       skipped.ran = false;
       skipped.source = request.source;
       skipped.diagnostics = diagnosticsOf(request, skipped, {}, options.disabledCodes);
