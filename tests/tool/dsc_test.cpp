@@ -90,6 +90,44 @@ class PrivateResolverTest : public ::testing::Test {
   std::string path_;
 };
 
+// The diagnostic of a value that fails names what failed and why; the
+// read's result and trace lines stay those of the value alone.
+TEST_F(PrivateResolverTest, FailuresNameTheHostOrAddressAndWhy) {
+  const struct {
+    const char* name;
+    const char* hostName;
+    const char* value;
+    int status;
+    const char* messagePart;
+  } cases[] = {
+      {"a name that does not resolve", "v4host", "nosuch!7001,srv-a!7002", 112,
+       "Host name \"nosuch\" does not resolve"},
+      {"a name of the other IP version only", "v4host", "srv-a!7001,srv6!7002", 112,
+       "Host name \"srv6\" resolves only to IPv6 addresses, and the IP version in use is IPv4"},
+      {"an address of the other IP version", "v6host", "2001:db8::7!7001,192.0.2.1!7002", 112,
+       "\"192.0.2.1\" is an IPv4 address, and the IP version in use is IPv6"},
+      {"a scoped address", "v4host", "192.0.2.1%eth0!7001,srv-a!7002", 112,
+       "\"192.0.2.1%eth0\" is a scoped address (a zone after \"%\"), which the IP version in "
+       "use (IPv4) does not take"},
+      {"\":\" for \"!\"", "v4host", "srv-a:7001,srv-b:7002", 111,
+       "did you mean \"srv-a!7001\"? \"!\" separates host and port"},
+      {"no \",\"", "v4host", "srv-a!7001;srv-b!7002", 110, "It holds no \",\""},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = readDsc(c.hostName, std::string("<a>") + c.value + "</a>\n");
+    EXPECT_EQ(o.json["result"]["status"], c.status) << c.name << "\n" << o.json.dump(2);
+    ASSERT_EQ(o.json["diagnostics"].size(), 1u) << c.name << "\n" << o.json.dump(2);
+    const std::string message = o.json["diagnostics"][0]["message"];
+    EXPECT_NE(message.find(c.messagePart), std::string::npos) << c.name << "\n" << message;
+    // The result's own text is the message's start, without the detail.
+    const std::string text = o.json["result"]["text"];
+    const std::string own = text.substr(text.find("): ") + 3);
+    EXPECT_EQ(message.substr(0, own.size()), own) << c.name;
+    EXPECT_EQ(text.find(c.messagePart), std::string::npos) << c.name;
+    EXPECT_EQ(o.traces.find(c.messagePart), std::string::npos) << c.name;
+  }
+}
+
 TEST_F(PrivateResolverTest, ResolvesHostNamesAndRecordsOnlyTheSecond) {
   const Outcome o = readDsc("v4host",
                             "<a>srv-a!7001,srv-b!7002</a>\n"

@@ -223,5 +223,63 @@ TEST(DfwConfigSuggestions, SettingsThatNothingReadsAreWarnedAbout) {
   }
 }
 
+// RSM node classes that the NCC file of the same check does not define are
+// warned about at the RSM leaf that names them (with the outcome of the NCC
+// read, which they are checked against), with the defined one meant.
+TEST(DfwConfigSuggestions, CheckFindsRsmNodeClassesTheNccFileDoesNotDefine) {
+  TempDir dir;
+  const std::string rsm = configuration(
+      "  <RSM><remote>\n"
+      "    <families><core><node_class_name>bigndoe</node_class_name>"
+      "<services>A</services></core>\n"
+      "      <edge><node_class_name>bignode</node_class_name>"
+      "<services>B</services></edge></families>\n"
+      "    <node_classes><smal><services>C</services></smal>"
+      "<__default_nc__><services>D</services></__default_nc__></node_classes>\n"
+      "  </remote></RSM>\n");
+  const std::string rsmPath = dir.write("conf/RSM.xml", rsm);
+  dir.write("conf/NCC.xml",
+            configuration("  <node_classes><bignode><max_processes type=\"int\">8</max_processes>"
+                          "</bignode><small><description>s</description></small>"
+                          "</node_classes>\n"));
+  const ProcessResult r = runTool({"--json", "check", dir.file("conf")});
+  EXPECT_EQ(r.exitCode, 0) << describe(r);
+  const Json documents = Json::parse(r.out, nullptr, false);
+  ASSERT_TRUE(documents.is_array()) << describe(r);
+  const std::vector<Json> found = diagnosticsOf(documents[3], "unknown-node-class");
+  ASSERT_EQ(found.size(), 2u) << documents[3].dump(2);
+  EXPECT_EQ(found[0]["line"], 4);
+  EXPECT_EQ(found[0]["column"], 21);
+  EXPECT_THAT(found[0]["message"].get<std::string>(),
+              HasSubstr("node class \"bigndoe\" of family \"core\" is not defined by the NCC file "
+                        "of this check (" +
+                        dir.file("conf/NCC.xml") +
+                        "); did you mean "
+                        "\"bignode\"?"));
+  EXPECT_EQ(found[1]["line"], 6);
+  EXPECT_EQ(found[1]["column"], 19);
+  EXPECT_THAT(found[1]["message"].get<std::string>(), HasSubstr("did you mean \"small\"?"));
+  std::vector<Edit> edits = editsOf(found[0], rsmPath);
+  const std::vector<Edit> more = editsOf(found[1], rsmPath);
+  edits.insert(edits.end(), more.begin(), more.end());
+  ASSERT_EQ(edits.size(), 3u);
+  EXPECT_EQ(documents[0]["records"],
+            Json::parse(runTool({"--json", "rsm", rsmPath}).out, nullptr, false)["records"])
+      << "the records are the read's";
+
+  dir.write("conf/RSM.xml", applied(rsm, edits));
+  const Json fixed =
+      Json::parse(runTool({"--json", "check", dir.file("conf")}).out, nullptr, false);
+  ASSERT_TRUE(fixed.is_array());
+  EXPECT_TRUE(diagnosticsOf(fixed[3], "unknown-node-class").empty()) << fixed[3].dump(2);
+
+  // Without an NCC file in DIR nothing is read to check against.
+  dir.write("alone/RSM.xml", rsm);
+  const Json alone =
+      Json::parse(runTool({"--json", "check", dir.file("alone")}).out, nullptr, false);
+  ASSERT_TRUE(alone.is_array());
+  EXPECT_TRUE(diagnosticsOf(alone[3], "unknown-node-class").empty()) << alone[3].dump(2);
+}
+
 }  // namespace
 }  // namespace QSK::Testing

@@ -111,6 +111,28 @@ std::vector<ReadRequest> withSettingDiagnostics(std::vector<ReadRequest> request
   return requests;
 }
 
+// The node classes of the RSM file read by `rsm` against those of the NCC
+// read `ncc`, when that succeeded: the warnings, at the RSM file's leaves,
+// join the NCC read's diagnostics.
+void checkNodeClasses(const ReaderObject& rsm, ReadOutcome& ncc, const ToolOptions& options) {
+  if (!rsm.findings || !ncc.result.ok()) return;
+  QSKSequence<std::string> defined;
+  for (const Framework::Remoting::NodeClassInfo& record :
+       std::get<QSKSequence<Framework::Remoting::NodeClassInfo>>(ncc.records)) {
+    defined.append(record.nodeClass);
+  }
+  const std::string definer =
+      ncc.file.empty() ? std::string("the built-in node classes (this check has no NCC file)")
+                       : "the NCC file of this check (" + ncc.file + ")";
+  QSKSequence<ConfigFinding> found;
+  rsm.findings->check_node_classes(defined, definer, found);
+  if (found.empty()) return;
+  appendFindings(found, {}, ncc.diagnostics);
+  removeDisabled(ncc.diagnostics, options.disabledCodes);
+  sortDiagnostics(ncc.diagnostics);
+  ncc.found = countDiagnostics(ncc.diagnostics);
+}
+
 // Whether the outcome is a document (JSON, SARIF) on standard output, which
 // then holds nothing else: the component's own output and the diagnostics
 // go elsewhere.
@@ -131,6 +153,7 @@ int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests
              const std::function<void(ReadOutcome&&)>& returned) {
   std::optional<QSK::Platform::StandardOutputToError> redirection;
   if (printsDocument(options)) redirection.emplace();
+  ReaderObject rsmReader;
   for (const ReadRequest& request : requests) {
     if (request.source.kind == FileSource::Kind::kMissing) {
       ReadOutcome skipped;
@@ -177,6 +200,12 @@ int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests
                           ? frameworkSource(*outcome)
                           : request.source;
     findings = QSKSequence<ConfigFinding>();
+    // check keeps the RSM read's object until the NCC read has returned.
+    if (options.command == Command::kCheck) {
+      const std::string_view command = request.operation->command;
+      if (command == "rsm") rsmReader = std::move(object);
+      if (command == "ncc") checkNodeClasses(rsmReader, *outcome, options);
+    }
     returned(std::move(*outcome));
   }
   return kExitSuccess;

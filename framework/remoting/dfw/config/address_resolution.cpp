@@ -105,6 +105,43 @@ bool resolve_host_name(std::string& host, std::int32_t version, ip::address& add
   }
 }
 
+std::string why_unresolvable(const std::string& host, std::int32_t version) {
+  const auto version_name = [](std::int32_t v) { return v == kIpVersion4 ? "IPv4" : "IPv6"; };
+  if (version != kIpVersion4 && version != kIpVersion6) {
+    return "this host has no IP version in use";
+  }
+  const std::string quoted = "\"" + host + "\"";
+  if (has_embedded_nul(host)) return quoted + " holds a NUL character";
+  const std::string in_use = std::string(", and the IP version in use is ") + version_name(version);
+  ip::address address;
+  if (parse_address(host, address)) {
+    if (matches_version(map_loop_back(address, version), version)) return {};
+    return quoted + " is an " + version_name(address.is_v4() ? kIpVersion4 : kIpVersion6) +
+           " address" + in_use;
+  }
+  if (host.find('%') != std::string::npos) {
+    return quoted + " is a scoped address (a zone after \"%\"), which the IP version in use (" +
+           version_name(version) + ") does not take";
+  }
+  bool v4 = false;
+  bool v6 = false;
+  try {
+    boost::asio::io_context context;
+    ip::tcp::resolver resolver(context);
+    for (const auto& entry : resolver.resolve(host, "")) {
+      v4 = v4 || entry.endpoint().address().is_v4();
+      v6 = v6 || entry.endpoint().address().is_v6();
+    }
+  } catch (const boost::system::system_error&) {
+  }
+  if (!v4 && !v6) return "host name " + quoted + " does not resolve";
+  if ((version == kIpVersion4 && !v4) || (version == kIpVersion6 && !v6)) {
+    return "host name " + quoted + " resolves only to " + (v4 ? "IPv4" : "IPv6") + " addresses" +
+           in_use;
+  }
+  return {};
+}
+
 ip::address map_loop_back(const ip::address& address, std::int32_t version) {
   if (address == kIpv6LoopBack && version == kIpVersion4) return kIpv4LoopBack;
   if (address == kIpv4LoopBack && version == kIpVersion6) return kIpv6LoopBack;

@@ -23,6 +23,11 @@ const boost::asio::ip::address& ipv6_loop_back();
 // that does not resolve to `version`, an address of another family, version
 // 0); the record may then be partly changed. Never raises a resolver error.
 bool resolve_sd_addresses(SDAddrInfo& record, std::int32_t version);
+// Why `host`, as the file writes it, cannot be made an address of `version`,
+// for people: an address of the other IP version, a scoped address, a name
+// that does not resolve or resolves only to the other version; empty when it
+// can. Resolves a name again; never raises a resolver error.
+std::string why_unresolvable(const std::string& host, std::int32_t version);
 // Resolves the name `host` with the system resolver (either family, TCP).
 // On success `host` is the text of the first answer of `version` and
 // `address` that answer. False, with both unchanged, when the name does not

@@ -2,8 +2,10 @@
 // builder. The common road is in config_file.cpp, the readers in their files.
 #include "framework/remoting/dfw/config/dfwconfigreader.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "framework/remoting/dfw/common/name_suggestion.h"
 #include "framework/remoting/dfw/common/trace.h"
 #include "qsk/services/messages.h"
 #include "qsk/smart_pointer.h"
@@ -43,6 +45,28 @@ bool load_message_table(QSKIServiceAccess& access, std::uint32_t& table_id) noex
 DfwConfigReader::DfwConfigReader(QSKIFactoryAccess* access) : DfwConfigReaderBase(access) {}
 
 DfwConfigReader::~DfwConfigReader() = default;
+
+void DfwConfigReader::check_node_classes(const QSKSequence<std::string>& defined,
+                                         const std::string& definer,
+                                         QSKSequence<ConfigFinding>& sink) {
+  std::vector<std::string> names(defined.begin(), defined.end());
+  for (const RSMNodeClassUse& use : rsm_node_class_uses) {
+    if (std::find(names.begin(), names.end(), use.node_class) != names.end()) continue;
+    ConfigFinding finding = use.place;
+    finding.code = "unknown-node-class";
+    finding.message =
+        "node class \"" + use.node_class + "\"" + use.context + " is not defined by " + definer;
+    const std::string suggestion = nearest_name(use.node_class, names);
+    if (!suggestion.empty()) {
+      finding.message += "; did you mean \"" + suggestion + "\"?";
+      for (const TextSpot& spot : use.spots) {
+        finding.replacements.push_back(
+            {finding.file, spot.line, spot.column, spot.text, suggestion});
+      }
+    }
+    sink.append(std::move(finding));
+  }
+}
 
 void DfwConfigReader::collect_findings(QSKSequence<ConfigFinding>* findings) {
   this->findings.collect_into(findings);

@@ -16,6 +16,7 @@
 
 #include "framework/remoting/dfw/config/dfwconfigreader_errors.h"
 #include "framework/remoting/dfw/config/read_findings.h"
+#include "framework/remoting/dfw/config/rsm_checks.h"
 #include "framework/remoting/dfw/config/rsm_group.h"
 #include "framework/remoting/dfw/generated/dfwconfigreader_base.h"
 #include "qsk/services/configuration.h"
@@ -39,6 +40,8 @@ class DfwConfigReader : public generated::DfwConfigReaderBase {
 
   // Every later read appends its findings to `*findings` (null: none).
   void collect_findings(QSKSequence<ConfigFinding>* findings) override;
+  void check_node_classes(const QSKSequence<std::string>& defined, const std::string& definer,
+                          QSKSequence<ConfigFinding>& findings) override;
 
  private:
   friend struct DfwConfigReaderTestAccess;
@@ -171,6 +174,8 @@ class DfwConfigReader : public generated::DfwConfigReaderBase {
   std::unique_ptr<RSMTree> rsm_tree;  // the tree of the last read
   RSMServiceTable rsm_service_table;
   ReadFindings findings;  // for the caller of collect_findings; idle while nobody collects
+  // The node classes that the last read_rsm's file names, while collecting.
+  std::vector<RSMNodeClassUse> rsm_node_class_uses;
 };
 
 }  // namespace QSK::Framework::Remoting

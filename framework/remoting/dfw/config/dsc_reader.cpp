@@ -2,6 +2,7 @@
 
 #include <unicode/unistr.h>
 
+#include <cctype>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -42,6 +43,18 @@ void warn_bad_ports(ReadFindings& findings, const SDValueParts& parts, const SDA
                       std::to_string(port.read_as),
                   QSK::StringUtility::utf8(entry), index);
   }
+}
+
+// Why the hosts of `parts`, as written, cannot be made addresses of `version`.
+std::string why_hosts_unresolvable(const SDValueParts& parts, std::int32_t version) {
+  std::string text;
+  for (const std::string_view host : {parts.firstHost, parts.secondHost}) {
+    const std::string problem = why_unresolvable(std::string(host), version);
+    if (problem.empty() || text.find(problem) != std::string::npos) continue;
+    text += (text.empty() ? "" : "; ") + problem;
+  }
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text.empty() ? text : text + ".";
 }
 
 }  // namespace
@@ -91,7 +104,9 @@ QSKResult_22_9 DfwConfigReader::read_dsc(icu::UnicodeString& fileName,
         DFW_TRACE(trace_category::dr, result.toString(0, 1));
         if (findings.collecting()) {
           findings.failed(result, remoting_file_text, QSK::StringUtility::utf8(name),
-                          static_cast<std::size_t>(index));
+                          static_cast<std::size_t>(index),
+                          code == kDscUnresolvable ? why_hosts_unresolvable(parts, version)
+                                                   : explain_sd_value(text, code));
         }
         return result;
       }

@@ -1,5 +1,6 @@
 #include "framework/remoting/dfw/config/dsc_value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <iterator>
@@ -54,7 +55,54 @@ void append_decimal(std::string& text, std::int32_t value) {
   text.append(digits, written.ptr);
 }
 
+std::string count_text(std::string_view text, char c) {
+  const auto n = std::count(text.begin(), text.end(), c);
+  return (n == 0 ? std::string("no") : std::to_string(n)) + " \"" + std::string(1, c) + "\"";
+}
+
+// "host:7001" as "host!7001", when a ":" before digits ends it; else empty.
+std::string with_bang_for_colon(std::string_view address) {
+  const std::size_t colon = address.rfind(':');
+  if (colon == std::string_view::npos || colon + 1 == address.size()) return {};
+  for (const char c : address.substr(colon + 1)) {
+    if (c < '0' || c > '9') return {};
+  }
+  std::string meant(address);
+  meant[colon] = '!';
+  return meant;
+}
+
+// What is wrong with one address of a value, or empty when it is host!port.
+std::string explain_address(std::string_view address) {
+  const auto bangs = std::count(address.begin(), address.end(), '!');
+  if (bangs == 1) return {};
+  std::string text = "address \"" + std::string(address) + "\" holds " + count_text(address, '!');
+  const std::string meant = bangs == 0 ? with_bang_for_colon(address) : std::string();
+  if (!meant.empty()) text += " (did you mean \"" + meant + "\"? \"!\" separates host and port)";
+  return text;
+}
+
 }  // namespace
+
+std::string explain_sd_value(std::string_view trimmed, std::int32_t code) {
+  if (code == kDscNotTwoAddresses) {
+    std::string text = "It holds " + count_text(trimmed, ',') +
+                       "; a value is two addresses host!port separated by one \",\"";
+    if (trimmed.find(',') == std::string_view::npos) {
+      const std::string single = explain_address(trimmed);
+      if (!single.empty()) text += "; its " + single;
+    }
+    return text + ".";
+  }
+  std::string text;
+  const std::size_t comma = trimmed.find(',');
+  for (const std::string_view address : {trimmed.substr(0, comma), trimmed.substr(comma + 1)}) {
+    const std::string problem = explain_address(address);
+    if (problem.empty()) continue;
+    text += (text.empty() ? "The " : "; the ") + problem;
+  }
+  return text.empty() ? text : text + ".";
+}
 
 std::int32_t split_sd_value(std::string_view trimmed, SDValueParts& parts) {
   std::string_view first;

@@ -22,6 +22,10 @@ struct SDValueParts {
 // one ",", kDscBadAddress (111) unless each half holds exactly one "!", else
 // 0. On a failure `parts` is partly filled.
 std::int32_t split_sd_value(std::string_view trimmed, SDValueParts& parts);
+// Why split_sd_value refused `trimmed` with `code` (110 or 111), for people:
+// how many "," it holds, or which address has no "!" or several, with the
+// address as meant where a ":" stands for the "!" ("host:7001").
+std::string explain_sd_value(std::string_view trimmed, std::int32_t code);
 // True for a port text that is a whole decimal number from 1 to 65535 (digits
 // only: no sign, no blanks); what atoi makes of any other text is not the
 // port that was meant.

@@ -84,7 +84,7 @@ void ReadFindings::released() {
 }
 
 void ReadFindings::failed(const QSKResult_22_9& result, const std::string& file,
-                          const std::string& entry, std::size_t value) {
+                          const std::string& entry, std::size_t value, const std::string& detail) {
   if (!collecting()) return;
   ConfigFinding finding;
   finding.error = true;
@@ -115,6 +115,7 @@ void ReadFindings::failed(const QSKResult_22_9& result, const std::string& file,
     }
     finding.message += ".";
   }
+  if (!detail.empty()) finding.message += " " + detail;
   if (!entry.empty()) {
     const LeafPlace place = place_of(entry, value);
     finding.line = place.line;
@@ -140,39 +141,66 @@ void ReadFindings::warn(const char* code, std::string message, const std::string
   append(std::move(finding));
 }
 
-void ReadFindings::warn_at_name(const char* code, std::string message, const std::string& entry,
-                                std::size_t up, const std::string& replacement) {
-  if (!collecting()) return;
+const XmlNamePlaces& ReadFindings::name_places() {
+  if (!names_) {
+    // The file as loaded; one that cannot be read again, or holds other
+    // bytes by now, gives no places.
+    std::string text;
+    std::string reason;
+    if (!QSK::Platform::readRegularFile(file_, std::numeric_limits<std::uint64_t>::max(), text,
+                                        reason) ||
+        QSK::contentDigest(text) != digest_) {
+      text.clear();
+    }
+    names_.emplace(std::move(text));
+  }
+  return *names_;
+}
+
+ConfigFinding ReadFindings::at_name(const std::string& entry, std::size_t up,
+                                    std::vector<TextSpot>& spots) {
   ConfigFinding finding;
-  finding.code = code;
-  finding.message = std::move(message);
   finding.file = file_;
   finding.entry = entry;
   finding.source_digest = digest_;
   const LeafPlace leaf = place_of(entry);
   finding.line = leaf.line;
   finding.column = leaf.column;
-  if (leaf.line > 0) {
-    if (!names_) {
-      // The file as loaded; one that cannot be read again, or holds other
-      // bytes by now, gives no places.
-      std::string text;
-      std::string reason;
-      if (!QSK::Platform::readRegularFile(file_, std::numeric_limits<std::uint64_t>::max(), text,
-                                          reason) ||
-          QSK::contentDigest(text) != digest_) {
-        text.clear();
-      }
-      names_.emplace(std::move(text));
-    }
-    if (const std::optional<NamePlaces> places = names_->find(entry, leaf.line, leaf.column, up)) {
-      finding.line = places->line;
-      finding.column = places->column;
-      if (!replacement.empty()) {
-        for (const TextSpot& spot : places->spots) {
-          finding.replacements.push_back({file_, spot.line, spot.column, spot.text, replacement});
-        }
-      }
+  if (leaf.line <= 0) return finding;
+  if (std::optional<NamePlaces> places = name_places().find(entry, leaf.line, leaf.column, up)) {
+    finding.line = places->line;
+    finding.column = places->column;
+    spots = std::move(places->spots);
+  }
+  return finding;
+}
+
+ConfigFinding ReadFindings::at_value(const std::string& entry, std::size_t value,
+                                     std::string_view text, std::vector<TextSpot>& spots) {
+  ConfigFinding finding;
+  finding.file = file_;
+  finding.entry = entry;
+  finding.source_digest = digest_;
+  const LeafPlace leaf = place_of(entry, value);
+  finding.line = leaf.line;
+  finding.column = leaf.column;
+  if (leaf.line <= 0) return finding;
+  if (std::optional<TextSpot> spot = name_places().text_of(leaf.line, leaf.column, text)) {
+    spots.push_back(std::move(*spot));
+  }
+  return finding;
+}
+
+void ReadFindings::warn_at_name(const char* code, std::string message, const std::string& entry,
+                                std::size_t up, const std::string& replacement) {
+  if (!collecting()) return;
+  std::vector<TextSpot> spots;
+  ConfigFinding finding = at_name(entry, up, spots);
+  finding.code = code;
+  finding.message = std::move(message);
+  if (!replacement.empty()) {
+    for (const TextSpot& spot : spots) {
+      finding.replacements.push_back({file_, spot.line, spot.column, spot.text, replacement});
     }
   }
   append(std::move(finding));

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "framework/remoting/dfw/config/xml_name_places.h"
@@ -59,8 +60,9 @@ class ReadFindings {
   // read knows it; a fault that the configuration manager located in the
   // file keeps its own file, line and column. With `entry`, the finding is
   // placed at value `value` of that entry (kWholeEntry: its first leaf).
+  // A non-empty `detail` follows the result's text in the message.
   void failed(const QSKResult_22_9& result, const std::string& file, const std::string& entry = {},
-              std::size_t value = kWholeEntry);
+              std::size_t value = kWholeEntry, const std::string& detail = {});
   // A warning `code` about value `value` of `entry` in the loaded file.
   void warn(const char* code, std::string message, const std::string& entry,
             std::size_t value = kWholeEntry);
@@ -70,6 +72,13 @@ class ReadFindings {
   // suggests it in place of that component, as the edits that make it.
   void warn_at_name(const char* code, std::string message, const std::string& entry, std::size_t up,
                     const std::string& replacement = {});
+  // A finding without code or message, placed as warn_at_name places it;
+  // where the component is written goes to `spots`.
+  ConfigFinding at_name(const std::string& entry, std::size_t up, std::vector<TextSpot>& spots);
+  // A finding without code or message at value `value` of `entry`, whose
+  // trimmed text is `text`; where that text is written goes to `spots`.
+  ConfigFinding at_value(const std::string& entry, std::size_t value, std::string_view text,
+                         std::vector<TextSpot>& spots);
   // Where value `value` of `entry` starts in the loaded file.
   LeafPlace place_of(const std::string& entry, std::size_t value = kWholeEntry);
   // " (line N)" for that place, or nothing when it is unknown.
@@ -77,6 +86,8 @@ class ReadFindings {
 
  private:
   void append(ConfigFinding finding);
+  // The loaded file's text, read when first needed.
+  const XmlNamePlaces& name_places();
 
   QSKSequence<ConfigFinding>* sink_ = nullptr;
   std::string file_;

@@ -349,18 +349,19 @@ const std::vector<Mistake>& mistakes() {
        Kind::kDsc,
        "  <a>{L}!1</a>\n",
        {"error DfwConfigReaderErrors.110 3:3 a"},
-       {"not two addresses"}},
+       {"not two addresses", "It holds no \",\""}},
       {"a second value without \"!\"",
        Kind::kDsc,
        "  <s>{L}!1,{L}!2</s>\n"
        "  <s>{L}:1,{L}:2</s>\n",
        {"error DfwConfigReaderErrors.111 4:3 s"},
-       {"host!port"}},
+       {"host!port", ":1\" holds no \"!\" (did you mean \"",
+        "!1\"? \"!\" separates host and port)"}},
       {"addresses of two families",
        Kind::kDsc,
        "  <m>192.0.2.1!1,2001:db8::1!2</m>\n",
        {"error DfwConfigReaderErrors.112 3:3 m"},
-       {"cannot be made an address"}},
+       {"cannot be made an address", " address, and the IP version in use is IPv"}},
   };
   return cases;
 }
@@ -418,8 +419,10 @@ TEST_F(ReadFindingsTest, EachMistakeIsFoundAtItsLeaf) {
     for (const std::string& finding : c.findings) failed = failed || finding.starts_with("error");
     EXPECT_EQ(outcome.status != 0, failed) << c.name << ": " << outcome.text;
     for (const ConfigFinding& finding : findings_) {
+      // The failure the read returns: its text, then what the finding adds.
       if (finding.error && finding.code.ends_with("." + std::to_string(outcome.status))) {
-        EXPECT_THAT(outcome.text, HasSubstr(finding.message)) << c.name;
+        const std::string own = outcome.text.substr(outcome.text.find("): ") + 3);
+        EXPECT_THAT(finding.message, ::testing::StartsWith(own)) << c.name;
       }
     }
   }

@@ -59,6 +59,21 @@ bool RSMChecks::misnamed(const RSMGroup& group) {
   return true;
 }
 
+void RSMChecks::note_node_class_groups(const RSMEntry& entry) {
+  for (const RSMGroup* at = entry.group; at != nullptr && at->parent != nullptr; at = at->parent) {
+    const RSMGroup* node_classes = at->parent;
+    if ((rsm_places(node_classes) & kInNodeClasses) == 0 || node_classes->parent == nullptr ||
+        !is_execution_type(node_classes->parent->name) ||
+        !node_class_groups_.try_emplace(at, true).second) {
+      continue;
+    }
+    const std::string first(at->first_entry);
+    std::vector<TextSpot> spots;
+    ConfigFinding place = findings_.at_name(first, components_of(first) - depth_of(*at), spots);
+    node_class_uses_.push_back({std::string(at->name), {}, std::move(place), std::move(spots)});
+  }
+}
+
 bool RSMChecks::below_misnamed_group(const RSMEntry& entry) {
   std::vector<const RSMGroup*> way;
   for (const RSMGroup* at = entry.group; at != nullptr && at->parent != nullptr; at = at->parent) {
@@ -81,6 +96,15 @@ void RSMChecks::note_value(const RSMEntry& entry, std::size_t index, std::string
                           "); entry " + entry_name + " has no effect";
     if (!suggestion.empty()) message += "; did you mean \"" + suggestion + "\"?";
     findings_.warn_at_name("unknown-name", std::move(message), entry_name, 0, suggestion);
+  }
+  if (index == 0 && !below_misnamed) note_node_class_groups(entry);
+  if (use == RSMEntryUse::kFamilyNodeClass && !value.empty()) {
+    const std::string entry_name(entry.full_name);
+    std::vector<TextSpot> spots;
+    ConfigFinding place = findings_.at_value(entry_name, index, value, spots);
+    node_class_uses_.push_back({std::string(value),
+                                " of family \"" + std::string(entry.group->name) + "\"",
+                                std::move(place), std::move(spots)});
   }
   if (use != RSMEntryUse::kServices) return;
   // Every services value goes to the service table, in this order.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -16,11 +17,22 @@
 
 namespace QSK::Framework::Remoting {
 
+// A node class that the RSM file names, where it names it, to be checked
+// against an NCC file later.
+struct RSMNodeClassUse {
+  std::string node_class;
+  std::string context;          // " of family \"core\"", or empty for a node class group
+  ConfigFinding place;          // file, line, column, entry and digest; no code or message
+  std::vector<TextSpot> spots;  // where the name is written
+};
+
 // Each call does nothing while `findings` does not collect. REQUIRES: the
 // entries handed in outlive the checks (they live in the read's tree).
 class RSMChecks {
  public:
-  explicit RSMChecks(ReadFindings& findings) : findings_(findings) {}
+  // The node classes that the file names go to `node_class_uses`.
+  RSMChecks(ReadFindings& findings, std::vector<RSMNodeClassUse>& node_class_uses)
+      : findings_(findings), node_class_uses_(node_class_uses) {}
 
   // Value `index` (from 0) of `entry`, as the tree received it, in the order
   // of reading; the values of one entry follow each other. Inline: the read
@@ -46,6 +58,8 @@ class RSMChecks {
   // group (the outermost on the way), where its name is written.
   bool below_misnamed_group(const RSMEntry& entry);
   bool misnamed(const RSMGroup& group);
+  // Notes the node class groups on the way to `entry`, each once.
+  void note_node_class_groups(const RSMEntry& entry);
   // Warns about each earlier naming of service `name`, whose services value
   // numbers are [first, last), the last one the naming that stays.
   void warn_repeated(std::string_view name, const std::uint32_t* first, const std::uint32_t* last);
@@ -56,6 +70,8 @@ class RSMChecks {
   std::vector<ServicesEntry> services_entries_;         // in order of their first value
   std::uint32_t services_values_ = 0;                   // so far, in the order the table gets them
   std::unordered_map<const RSMGroup*, bool> misnamed_;  // the groups judged so far
+  std::vector<RSMNodeClassUse>& node_class_uses_;
+  std::unordered_map<const RSMGroup*, bool> node_class_groups_;  // noted so far
 };
 
 }  // namespace QSK::Framework::Remoting

@@ -98,7 +98,8 @@ void DfwConfigReader::build_rsm_tree(QSKIConfigurationInterface& configuration,
                                      const QSKSequence<icu::UnicodeString>& names) {
   rsm_tree = std::make_unique<RSMTree>();
   RSMServiceTable::Update table(rsm_service_table);
-  RSMChecks checks(findings);
+  rsm_node_class_uses.clear();
+  RSMChecks checks(findings, rsm_node_class_uses);
   // Reused from entry to entry and value to value.
   std::string name;
   std::string value;

@@ -153,6 +153,17 @@ std::size_t XmlNamePlaces::end_tag_name_of(const StartTag& tag) const {
   return kNpos;
 }
 
+std::optional<TextSpot> XmlNamePlaces::text_of(std::int32_t line, std::int32_t column,
+                                               std::string_view text) const {
+  if (!usable_ || text.empty()) return std::nullopt;
+  const std::optional<StartTag> tag = start_tag_at(offset_of(line, column));
+  if (!tag || tag->empty_element) return std::nullopt;
+  std::size_t at = tag->end;
+  while (at < text_.size() && is_blank(text_[at])) ++at;
+  if (text_.compare(at, text.size(), text) != 0) return std::nullopt;
+  return spot_at(at, text);
+}
+
 std::optional<NamePlaces> XmlNamePlaces::find(std::string_view entry, std::int32_t line,
                                               std::int32_t column, std::size_t up) const {
   if (!usable_) return std::nullopt;

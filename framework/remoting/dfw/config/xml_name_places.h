@@ -48,6 +48,11 @@ class XmlNamePlaces {
   // file changed since it was read, or it is not UTF-8).
   std::optional<NamePlaces> find(std::string_view entry, std::int32_t line, std::int32_t column,
                                  std::size_t up) const;
+  // Where the leaf whose "<" is at `line`, `column` writes `text` (its
+  // value, trimmed) after any blanks; none when it does not write it so (a
+  // reference, a CDATA section).
+  std::optional<TextSpot> text_of(std::int32_t line, std::int32_t column,
+                                  std::string_view text) const;
 
  private:
   struct StartTag {

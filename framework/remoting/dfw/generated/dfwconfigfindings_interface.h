@@ -59,6 +59,15 @@ class QSKIDfwConfigFindingsInterface : public QSKIServiceInterface {
   // output of the reads are the same with or without collecting. `findings`
   // must outlive the reads that use it; the reader never clears it.
   virtual void collect_findings(QSKSequence<ConfigFinding>* findings) = 0;
+  // After a read_rsm on this object that collected findings: appends to
+  // `findings` an "unknown-node-class" warning for each node class that its
+  // file names (a family's node_class_name, a group in node_classes) and that
+  // is none of `defined`, where the file names it, with the nearest of
+  // `defined` as a suggestion. `definer` says where `defined` came from, for
+  // the message ("the NCC file /etc/qsk/NCC.xml").
+  virtual void check_node_classes(const QSKSequence<std::string>& defined,
+                                  const std::string& definer,
+                                  QSKSequence<ConfigFinding>& findings) = 0;
 
  protected:
   ~QSKIDfwConfigFindingsInterface() = default;
