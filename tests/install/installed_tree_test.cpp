@@ -232,7 +232,7 @@ TEST(InstalledSdk, CMakePackageComponentsAreFoundOrNamedAsMissing) {
     const ProcessResult configure =
         runProcess({QSK_CMAKE_COMMAND, "-S", project.path(), "-B", project.file("build"),
                     "-DCMAKE_PREFIX_PATH=" + (c.partialTree ? partial.path() : prefix),
-                    "-DCMAKE_CXX_COMPILER=" QSK_CXX_COMPILER});
+                    std::string("-DCMAKE_CXX_COMPILER=") + QSK_CXX_COMPILER});
     EXPECT_THAT(configure.out + configure.err, HasSubstr(c.expected)) << c.name;
     EXPECT_EQ(configure.exitCode, 0) << c.name << "\n" << describe(configure);
   }

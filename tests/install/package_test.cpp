@@ -35,7 +35,7 @@ constexpr const char* kRunPackages[] = {kKernelPackage, kServicesPackage, kRunti
 
 // The .deb of `package`; fails the test when there is none.
 std::string requirePackage(const std::string& package) {
-  const std::string deb = packageFile(package);
+  std::string deb = packageFile(package);
   EXPECT_FALSE(deb.empty()) << "no " << package << " package in " << QSK_PACKAGE_DIR;
   return deb;
 }
