@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testing/services_fixture.h"
+#include "tests/support/encoded_text.h"
 #include "tests/support/platform_facts.h"
 #include "tests/support/test_support.h"
 
@@ -17,6 +18,7 @@ using QSK::Framework::QSKConfigLeafPosition;
 using QSK::Framework::QSKIConfigurationInterface;
 using QSK::Framework::QSKIConfigurationManagerInterface;
 using QSK::Framework::QSKIConfigurationSourceInterface;
+using QSK::Testing::utf16Bytes;
 
 class ConfigurationObjectTest : public ServicesTest {
  protected:
@@ -294,8 +296,6 @@ TEST_F(LeafPositionTest, EachLeafIsFoundAtItsStartTag) {
       "  <deep><er><leaf type=\"int\">\n4\n</leaf></er></deep>\n"
       "<m list=\"true\"/><m>r</m><m list=\"true\"/><m>s</m>\n"
       "</c>\n";
-  auto config = configuration("T");
-  ASSERT_TRUE(keptLoad(config, dir_.write("where.xml", xml)).ok());
   static const struct {
     const char* name;
     std::vector<std::string> positions;
@@ -311,23 +311,31 @@ TEST_F(LeafPositionTest, EachLeafIsFoundAtItsStartTag) {
       {"missing", {}, kNoEntry},
       {"g", {}, kNoEntry},
   };
-  for (const auto& c : cases) {
-    std::int32_t status = -1;
-    EXPECT_EQ(positions(config, c.name, status), c.positions) << c.name;
-    EXPECT_EQ(status, c.status) << c.name;
-    // Value by value: the n-th leaf with a value; the whole entry and a
-    // value beyond the last at the first leaf.
-    std::vector<std::string> values;
-    for (const std::string& at : c.positions) {
-      if (!at.ends_with('!')) values.push_back(at);
+  // The same text in UTF-16 of either byte order has the same positions.
+  const std::string text = xml.substr(3);  // behind the byte-order mark
+  for (const std::string& form :
+       {xml, utf16Bytes(text, true, true), utf16Bytes(text, false, true)}) {
+    auto config = configuration("T");
+    ASSERT_TRUE(keptLoad(config, dir_.write("where.xml", form)).ok());
+    for (const auto& c : cases) {
+      std::int32_t status = -1;
+      EXPECT_EQ(positions(config, c.name, status), c.positions) << c.name;
+      EXPECT_EQ(status, c.status) << c.name;
+      // Value by value: the n-th leaf with a value; the whole entry and a
+      // value beyond the last at the first leaf.
+      std::vector<std::string> values;
+      for (const std::string& at : c.positions) {
+        if (!at.ends_with('!')) values.push_back(at);
+      }
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(position(config, c.name, static_cast<std::int64_t>(i)), values[i]) << c.name;
+      }
+      const std::string first =
+          c.positions.empty() ? "status " + std::to_string(c.status) : c.positions.front();
+      EXPECT_EQ(position(config, c.name, -1), first) << c.name;
+      EXPECT_EQ(position(config, c.name, static_cast<std::int64_t>(values.size())), first)
+          << c.name;
     }
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      EXPECT_EQ(position(config, c.name, static_cast<std::int64_t>(i)), values[i]) << c.name;
-    }
-    const std::string first =
-        c.positions.empty() ? "status " + std::to_string(c.status) : c.positions.front();
-    EXPECT_EQ(position(config, c.name, -1), first) << c.name;
-    EXPECT_EQ(position(config, c.name, static_cast<std::int64_t>(values.size())), first) << c.name;
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "byte_words.h"
 #include "service_support.h"
+#include "xml_encoding.h"
 #include "xml_source_map.h"
 #include "xml_text.h"
 
@@ -92,15 +93,6 @@ const char* describe(pugi::xml_parse_status status) {
     default:
       return "not well-formed XML";
   }
-}
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 // "1." and decimal digits: the version numbers of XML 1.
@@ -316,11 +308,8 @@ class Loader {
                                           " is not an XML 1 version (1.0, for one)");
     }
     attribute = attribute.next_attribute();
+    // decodeXmlDocument has read the encoding.
     if (attribute && std::string_view(attribute.name()) == "encoding") {
-      if (!equalsIgnoringAsciiCase(attribute.value(), "UTF-8")) {
-        return fail(valueAt(attribute),
-                    "encoding " + quoted(attribute.value()) + " is not supported (only UTF-8)");
-      }
       attribute = attribute.next_attribute();
     }
     if (attribute && std::string_view(attribute.name()) == "standalone") {
@@ -564,6 +553,7 @@ class Loader {
 
 bool parseXmlConfiguration(std::string& document, ConfigurationContent& content, XmlError& error,
                            LeafIndex* positions) {
+  if (!decodeXmlDocument(document, error)) return false;
   if (!Loader(document, content, error, positions).run()) return false;
   content.finishLoad();
   return true;

@@ -21,7 +21,8 @@ struct XmlError {
   std::string problem;
 };
 
-// Parses `document` (UTF-8; parsed in place, so its bytes are changed) and
+// Parses `document`, the bytes of a file (made UTF-8 by decodeXmlDocument
+// in xml_encoding.h, then parsed in place, so its bytes are changed), and
 // adds its entries to `content`, which should be empty; with `positions`
 // (empty), also keeps there where each leaf's "<" is. A successful parse finishes
 // the load of `content` (ConfigurationContent::finishLoad). On the first fault returns

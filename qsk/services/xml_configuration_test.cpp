@@ -9,6 +9,7 @@
 #include "configuration_object.h"
 #include "qsk/services/configuration.h"
 #include "testing/services_fixture.h"
+#include "tests/support/encoded_text.h"
 
 namespace QSK::Services::detail {
 namespace {
@@ -17,8 +18,14 @@ using QSK::Framework::kConfigTypeInt64;
 using QSK::Framework::kConfigTypeString;
 using QSK::Framework::QSKIConfigurationInterface;
 using QSK::Framework::QSKIConfigurationManagerInterface;
+using QSK::Testing::latin1Bytes;
+using QSK::Testing::utf16Bytes;
 
 std::string doc(const std::string& inner) { return "<configuration>" + inner + "</configuration>"; }
+
+std::string declared(const std::string& encoding, const std::string& rest) {
+  return "<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\n" + rest;
+}
 
 std::string repeated(const std::string& text, int times) {
   std::string out;
@@ -156,6 +163,22 @@ TEST_F(XmlConfigurationTest, DocumentsGiveTheirEntries) {
        "<root name=\"ignored\"><a>1</a></root>\n<!-- after -->\n",
        {{"a", kConfigTypeString, false, {"1"}}}},
       {"empty configuration", "<configuration/>", {}},
+      // Encodings: converted to UTF-8, or read as they are.
+      {"UTF-16 of more units than a conversion round, characters beyond the basic plane among "
+       "them",
+       utf16Bytes(doc("<a>x" + repeated("\xF0\x9F\x98\x80", 5000) + "</a>\r\n<b>\xC3\xA9</b>"),
+                  true, true),
+       {{"a", kConfigTypeString, false, {"x" + repeated("\xF0\x9F\x98\x80", 5000)}},
+        {"b", kConfigTypeString, false, {"\xC3\xA9"}}}},
+      {"UTF-16 without a byte-order mark, named by the declaration",
+       utf16Bytes(declared("UTF-16LE", doc("<a>1</a>")), true, false),
+       {{"a", kConfigTypeString, false, {"1"}}}},
+      {"ISO-8859-1 names and values",
+       latin1Bytes(declared("ISO-8859-1", doc("<caf\xC3\xA9>\xC3\xBF\xC2\xA0</caf\xC3\xA9>"))),
+       {{"caf\xC3\xA9", kConfigTypeString, false, {"\xC3\xBF\xC2\xA0"}}}},
+      {"an alias of UTF-8",
+       declared("utf8", doc("<a>\xC3\xA9</a>")),
+       {{"a", kConfigTypeString, false, {"\xC3\xA9"}}}},
       // U+00B7 and combining marks inside a name, U+00C0, U+00E9, U+10000,
       // and a processing instruction target beyond ASCII.
       {"names beyond ASCII",
@@ -219,8 +242,55 @@ TEST_F(XmlConfigurationTest, FaultsNameFileLineColumnAndProblem) {
        "1:2: the XML declaration must open the file"},
       {"XML declaration after the document element", "<c/>\n<?xml version=\"1.0\"?>",
        "2:1: the XML declaration must open the file"},
-      {"encoding other than UTF-8", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><c/>",
-       "1:31: encoding \"ISO-8859-1\" is not supported (only UTF-8)"},
+      // What the bytes and the declaration say of the encoding.
+      {"an encoding ICU does not know", declared("x-no-such", "<c/>"),
+       "1:31: encoding \"x-no-such\" is not known (not one that ICU converts)"},
+      {"not an encoding name", declared("UTF 8", "<c/>"),
+       "1:31: \"UTF 8\" is not an encoding name"},
+      {"an encoding named on the declaration's second line",
+       "<?xml version=\"1.0\"\n   encoding='x-no-such'?><c/>",
+       "2:14: encoding \"x-no-such\" is not known (not one that ICU converts)"},
+      {"a UTF-8 byte-order mark and another encoding",
+       "\xEF\xBB\xBF" + declared("ISO-8859-1", "<c/>"),
+       "1:31: the file begins with a UTF-8 byte-order mark, but its XML declaration names encoding "
+       "\"ISO-8859-1\""},
+      {"UTF-16 named in a file of one byte per character", declared("UTF-16", "<c/>"),
+       "1:31: encoding \"UTF-16\" takes more than a byte per character, but the XML declaration "
+       "naming it is written in one byte per character (a UTF-16 file needs its byte-order "
+       "mark)"},
+      {"a UTF-16 byte-order mark and UTF-8 named",
+       utf16Bytes(declared("UTF-8", "<c/>"), true, true),
+       "1:31: the file begins with a UTF-16 (little-endian) byte-order mark, but its XML "
+       "declaration names encoding \"UTF-8\""},
+      {"a UTF-16 byte-order mark and the other byte order named",
+       utf16Bytes(declared("UTF-16LE", "<c/>"), false, true),
+       "1:31: the file begins with a UTF-16 (big-endian) byte-order mark, but its XML declaration "
+       "names encoding \"UTF-16LE\""},
+      {"UTF-16 without a byte-order mark naming no encoding",
+       utf16Bytes("<?xml version=\"1.0\"?><c/>", true, false),
+       "1:1: the file is UTF-16 (little-endian) without a byte-order mark, and its XML "
+       "declaration names no encoding"},
+      {"UTF-16 without a byte-order mark naming the other byte order",
+       utf16Bytes(declared("UTF-16BE", "<c/>"), true, false),
+       "1:31: the file is UTF-16 (little-endian), but its XML declaration names encoding "
+       "\"UTF-16BE\""},
+      {"an encoding that cannot have written its declaration", declared("IBM037", "<c/>"),
+       "1:31: encoding \"IBM037\" does not read the XML declaration naming it as it is written"},
+      {"UTF-16 cut inside a character", utf16Bytes("<c>\n<a>1</a></c>", true, true) + "x",
+       "2:13: the file ends inside a character of encoding \"UTF-16LE\" (byte 0x78)"},
+      {"a lone trail surrogate",
+       utf16Bytes("<c><a>", true, true) + std::string("\x00\xDC", 2) +
+           utf16Bytes("</a></c>", true, false),
+       "1:7: bytes 0x00 0xDC are not a character of encoding \"UTF-16LE\""},
+      {"a byte that is no character of the declared encoding",
+       declared("US-ASCII", "<c>\n<a>caf\xE9</a></c>"),
+       "3:7: byte 0xE9 is not a character of encoding \"US-ASCII\""},
+      {"lines and columns of a UTF-16 file",
+       utf16Bytes("<c>\r\n<a>\xF0\x9F\x98\x80\xC3\xA9&x;</a></c>", false, true),
+       "2:6: undefined entity \"&x;\""},
+      {"lines and columns of an ISO-8859-1 file",
+       latin1Bytes(declared("ISO-8859-1", "<c><a>\xC3\xA9\xC3\xA9&x;</a></c>")),
+       "2:9: undefined entity \"&x;\""},
       {"XML declaration without version", "<?xml encoding=\"UTF-8\"?><c/>",
        "1:7: the XML declaration must begin with the version"},
       {"empty XML declaration", "<?xml ?><c/>",

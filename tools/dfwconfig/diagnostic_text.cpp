@@ -6,6 +6,7 @@
 
 #include "platform/platform.h"
 #include "qsk/content_digest.h"
+#include "qsk/services/configuration_text.h"
 #include "tools/dfwconfig/text_escape.h"
 
 namespace QSK::Tools::DfwConfig {
@@ -121,6 +122,9 @@ DiagnosticTextWriter::Source& DiagnosticTextWriter::source(const std::string& fi
       other == sourcePaths_.end() ? file : other->second, kMaxSourceBytes, source.text, error);
   if (!source.readable) return source;
   source.digest = contentDigest(source.text);
+  // The text as the configuration manager read it, whatever the file's
+  // encoding: positions count its characters.
+  QSK::Services::decodeConfigurationText(source.text);
   // Lines end as XML ends them, at a line feed, a carriage return or the
   // two together, and columns are counted behind a byte-order mark: as
   // the positions are.
