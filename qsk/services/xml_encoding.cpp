@@ -12,6 +12,7 @@
 #include "qsk/services/configuration_text.h"
 #include "service_support.h"
 #include "xml_source_map.h"
+#include "xml_text.h"
 
 namespace QSK::Services::detail {
 namespace {
@@ -65,15 +66,14 @@ std::string declarationOf(std::string_view bytes, Start start) {
                                                          : byte(0) << 8 | byte(1);
     if (code == 0 || code >= 0x80) break;
     text += static_cast<char>(code);
+    if (text.size() == 5 && text != "<?xml") return std::string();
     if (text.ends_with("?>")) break;
   }
   const bool declaration =
-      text.starts_with("<?xml") && text.size() > 5 &&
-      (text[5] == '?' || text[5] == ' ' || text[5] == '\t' || text[5] == '\n' || text[5] == '\r');
+      text.size() > 5 && text.starts_with("<?xml") && (text[5] == '?' || isXmlBlank(text[5]));
   return declaration ? text : std::string();
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 struct Declared {
@@ -89,7 +89,7 @@ Declared encodingOf(std::string_view declaration) {
   if (declaration.empty()) return declared;
   std::size_t at = 5;  // behind "<?xml"
   const auto skipBlanks = [&] {
-    while (at < declaration.size() && isBlank(declaration[at])) ++at;
+    while (at < declaration.size() && isXmlBlank(declaration[at])) ++at;
   };
   for (;;) {
     skipBlanks();

@@ -58,7 +58,12 @@ class QSKIConfigurationInterface : public QSKIServiceInterface {
   virtual QSKResult_22_9 getStringList(const icu::UnicodeString& name, bool expectList,
                                        QSKSequence<icu::UnicodeString>& values) = 0;
   // Replaces the configuration's content with the file at `path`, loaded
-  // under the configuration name `name`. The XML syntax (UTF-8):
+  // under the configuration name `name`. The XML syntax:
+  //   - UTF-8 (a byte-order mark allowed), UTF-16 with a byte-order mark (or
+  //     without one when the declaration names UTF-16LE or UTF-16BE), or the
+  //     encoding the XML declaration names, converted with ICU's converters
+  //     before parsing (qsk/services/configuration_text.h); values and names
+  //     are held as UTF-8 whatever the file's encoding;
   //   - the document element only contains; its name is in no entry name;
   //   - each element below it without child elements is a leaf; its entry
   //     name joins with "." the components of the elements from the document
@@ -69,8 +74,10 @@ class QSKIConfigurationInterface : public QSKIServiceInterface {
   //   - type="int" (code 7): a signed 64-bit decimal integer, blanks around
   //     it allowed; type="string" (code 2) is the default; the leaves of one
   //     entry share one type;
-  //   - refused: anything not well-formed XML 1.0 (bytes that are not UTF-8
-  //     among them), document types, undefined entities, text beside child
+  //   - refused: anything not well-formed XML 1.0 (bytes that are no
+  //     character of the file's encoding, names beyond XML's name characters
+  //     among them), an encoding ICU does not know or that the bytes
+  //     contradict, document types, undefined entities, text beside child
   //     elements, attributes other than name, type and list, bad type or
   //     list values, integers out of range, nesting deeper than 256 levels
   //     (the document element, then each component of an entry name,
