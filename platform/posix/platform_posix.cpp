@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -126,6 +127,8 @@ bool isTerminal(StandardStream stream) {
   return ::isatty(stream == StandardStream::kOutput ? STDOUT_FILENO : STDERR_FILENO) == 1;
 }
 
+bool enableTerminalColours(StandardStream stream) { return isTerminal(stream); }
+
 bool writeStandardOutput(std::string_view text, std::string& error) {
   while (!text.empty()) {
     const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
@@ -186,10 +189,6 @@ std::optional<std::string> environmentVariable(const std::string& name) {
   return std::string(value);
 }
 
-std::vector<std::string> commandLineArguments(int argc, char** argv) {
-  return std::vector<std::string>(argv, argv + argc);
-}
-
 void useUtf8Console() {}
 
 std::string hostName() {
@@ -217,6 +216,15 @@ const char* platformName() { return "linux64"; }
 char pathListSeparator() { return ':'; }
 
 bool isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+std::string absolutePath(const std::string& path) {
+  if (isAbsolutePath(path)) return path;
+  const std::string base = currentDirectory();
+  if (base.empty()) return path;
+  return base.back() == '/' ? base + path : joinPath(base, path);
+}
+
+std::string_view directorySeparatorAfter(std::string_view) { return "/"; }
 
 std::string currentDirectory() {
   std::string buffer(PATH_MAX, '\0');
@@ -384,6 +392,35 @@ std::unique_ptr<StandardInputCopy> StandardInputCopy::make(std::uint64_t maxByte
 StandardInputCopy::~StandardInputCopy() {
   if (!nameToRemove_.empty()) ::unlink(nameToRemove_.c_str());
   ::close(static_cast<int>(handle_));
+}
+
+bool directoryEntries(const std::string& path, std::vector<std::string>& names,
+                      std::string& error) {
+  names.clear();
+  const int fd = openPath(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* directory = fd < 0 ? nullptr : ::fdopendir(fd);
+  if (directory == nullptr) {
+    error = errnoText(errno);
+    if (fd >= 0) ::close(fd);
+    return false;
+  }
+  int failure = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(directory);
+    if (entry == nullptr) {
+      failure = errno;
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(directory);
+  if (failure != 0) {
+    error = errnoText(failure);
+    return false;
+  }
+  return true;
 }
 
 std::unique_ptr<DynamicLibrary> DynamicLibrary::open(const std::string& path, std::string& error) {

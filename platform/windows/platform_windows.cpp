@@ -2,15 +2,15 @@
 // UTF-16 on the Windows side; every call is the "W" form, so no ANSI code page
 // ever decides how a file name or a value is read.
 // clang-format off
-// winsock2.h must come before windows.h, and shellapi.h after it.
+// winsock2.h must come before windows.h.
 #include <winsock2.h>
 #include <windows.h>
-#include <shellapi.h>
 // clang-format on
 
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -20,36 +20,13 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "wide_text.h"
 
 namespace QSK::Platform {
 namespace {
 
-// UTF-8 to UTF-16. False when `text` is not valid UTF-8 (such a name cannot
-// name anything on Windows).
-bool toWide(const std::string& text, std::wstring& wide) {
-  wide.clear();
-  if (text.empty()) return true;
-  const int length = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
-                                           static_cast<int>(text.size()), nullptr, 0);
-  if (length <= 0) return false;
-  wide.resize(static_cast<std::size_t>(length));
-  ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                        wide.data(), length);
-  return true;
-}
-
-std::string toUtf8(const wchar_t* wide, std::size_t size) {
-  if (size == 0) return std::string();
-  const int length =
-      ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(size), nullptr, 0, nullptr, nullptr);
-  if (length <= 0) return std::string();
-  std::string text(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(size), text.data(), length, nullptr,
-                        nullptr);
-  return text;
-}
-
-std::string toUtf8(const std::wstring& wide) { return toUtf8(wide.data(), wide.size()); }
+using detail::toUtf8;
+using detail::toWide;
 
 // The system's text for `error`, without the line end and full stop that
 // FormatMessage puts after it, so that it reads like the POSIX texts inside a
@@ -59,7 +36,7 @@ std::string errorText(DWORD error) {
   const DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
       nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::string text = length > 0 ? toUtf8(buffer, length) : std::string();
+  std::string text = length > 0 ? toUtf8(std::wstring_view(buffer, length)) : std::string();
   if (buffer != nullptr) ::LocalFree(buffer);
   while (!text.empty() &&
          (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '.')) {
@@ -122,6 +99,25 @@ bool meansMissing(DWORD error) {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
+bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// "C:" at the start of `path`.
+bool startsWithDrive(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' && isLetter(path[0]);
+}
+
+// "C:\dir", "C:/dir", "\\server\share", "\\?\C:\dir": names of one file
+// whatever the working directory and the drive.
+bool isFullyQualified(std::string_view path) {
+  if (path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1])) return true;
+  return path.size() >= 3 && startsWithDrive(path) && isSeparator(path[2]);
+}
+
+// The prefix that has the system take a path as it stands: no "." or ".."
+// resolved, no "/" read as a separator, no length limit.
+constexpr std::string_view kVerbatimPrefix = "\\\\?\\";
+constexpr std::wstring_view kWideVerbatimPrefix = L"\\\\?\\";
+
 // Grows the buffer until `fill` (a Win32 call that returns the length it
 // needs or wrote) fits; empty on failure.
 template <typename Fill>
@@ -136,6 +132,54 @@ std::wstring fillBuffer(Fill fill) {
     }
     buffer.resize(buffer.size() * 2 > length ? buffer.size() * 2 : length + 1);
   }
+}
+
+// The full path the system makes of `wide` (against the working directory
+// and the drives' own directories, "." and ".." resolved, "\" for "/");
+// empty on failure.
+std::wstring fullPath(const std::wstring& wide) {
+  return fillBuffer([&](wchar_t* buffer, DWORD size) {
+    return ::GetFullPathNameW(wide.c_str(), size, buffer, nullptr);
+  });
+}
+
+// From this length on, a path may exceed MAX_PATH once the system adds to it
+// (a directory's limit keeps room for an 8.3 name).
+constexpr std::size_t kLongPathFrom = MAX_PATH - 12;
+
+// The name that the W functions get for `path`, in `wide`: its UTF-16, and
+// where MAX_PATH would cut the path the system makes of it, its long form:
+// that full path behind "\\?\" ("\\?\UNC\" for a share), resolved as the
+// system resolves a path of ordinary length. A path given with "\\?\" is
+// taken as it stands, but with "\" for "/", which no name can hold. False
+// when `path` is not UTF-8 (toWide).
+bool systemPath(const std::string& path, std::wstring& wide) {
+  if (!toWide(path, wide)) return false;
+  if (wide.starts_with(kWideVerbatimPrefix)) {
+    std::replace(wide.begin() + kWideVerbatimPrefix.size(), wide.end(), L'/', L'\\');
+    return true;
+  }
+  if (wide.starts_with(L"\\\\.\\") || (wide.size() < kLongPathFrom && isFullyQualified(path))) {
+    return true;
+  }
+  // A relative name is as long as the working directory makes it.
+  const std::wstring full = fullPath(wide);
+  // On failure the name as it was, which the call then reports on.
+  if (full.size() < kLongPathFrom) return true;
+  wide = full.starts_with(L"\\\\") ? L"\\\\?\\UNC\\" + full.substr(2)
+                                   : std::wstring(kWideVerbatimPrefix) + full;
+  return true;
+}
+
+// `path` without a "\\?\" prefix that the system put before it, for the
+// paths this layer hands out: ".." and "/" keep their meaning when joined to
+// it, and systemPath adds the prefix again where it is needed.
+std::string withoutVerbatimPrefix(std::string path) {
+  if (!path.starts_with(kVerbatimPrefix)) return path;
+  const std::string_view rest = std::string_view(path).substr(kVerbatimPrefix.size());
+  if (rest.starts_with("UNC\\")) return "\\\\" + std::string(rest.substr(4));
+  if (startsWithDrive(rest)) return std::string(rest);
+  return path;
 }
 
 }  // namespace
@@ -160,7 +204,7 @@ std::int64_t monotonicMicros() {
 
 bool appendToFile(const std::string& path, const std::string& text) {
   std::wstring widePath;
-  if (!toWide(path, widePath)) return false;
+  if (!systemPath(path, widePath)) return false;
   // FILE_FLAG_OPEN_REPARSE_POINT opens a symbolic link itself instead of its
   // target, and the checks below then refuse it, as they refuse devices and
   // pipes (which could block the writer).
@@ -187,6 +231,29 @@ bool writeStandardError(const std::string& text) {
 // writes there, and errors read as errno texts.
 bool isTerminal(StandardStream stream) {
   return ::_isatty(stream == StandardStream::kOutput ? 1 : 2) != 0;
+}
+
+bool enableTerminalColours(StandardStream stream) {
+  if (!isTerminal(stream)) return false;
+  const HANDLE console =
+      ::GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  DWORD mode = 0;
+  if (!::GetConsoleMode(console, &mode)) return false;
+  if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) return true;
+  if (!::SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) return false;
+  // The console outlives the program: its mode is given back at exit, once
+  // for each stream (both may share one console).
+  static HANDLE changed[2] = {nullptr, nullptr};
+  static DWORD previous[2] = {0, 0};
+  const int slot = stream == StandardStream::kOutput ? 0 : 1;
+  changed[slot] = console;
+  previous[slot] = mode;
+  std::atexit([] {
+    for (int i = 1; i >= 0; --i) {
+      if (changed[i] != nullptr) ::SetConsoleMode(changed[i], previous[i]);
+    }
+  });
+  return true;
 }
 
 bool writeStandardOutput(std::string_view text, std::string& error) {
@@ -307,40 +374,49 @@ const char* platformName() { return "win64"; }
 char pathListSeparator() { return ';'; }
 
 bool isAbsolutePath(const std::string& path) {
-  // "C:\dir", "C:/dir", "\\server\share", and paths rooted on the current
-  // drive ("\dir", "/dir"); "C:dir" is relative to that drive's directory.
-  if (path.empty()) return false;
-  if (isSeparator(path[0])) return true;
-  return path.size() >= 3 && path[1] == ':' && isSeparator(path[2]) &&
-         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  // Only a name with neither a separator nor a drive at its start is relative
+  // to the working directory: "\\dir" is rooted on the working directory's
+  // drive and "C:dir" relative to drive C's own directory.
+  return !path.empty() && (isSeparator(path[0]) || startsWithDrive(path));
+}
+
+std::string absolutePath(const std::string& path) {
+  // A rooted name keeps its form, which names the same file while the
+  // working directory's drive stays; the drive's own directory of "C:dir"
+  // is known to the system alone.
+  if (isFullyQualified(path) || (!path.empty() && isSeparator(path[0]))) return path;
+  if (startsWithDrive(path)) {
+    std::wstring wide;
+    if (!toWide(path, wide)) return path;
+    const std::wstring full = fullPath(wide);
+    return full.empty() ? path : toUtf8(full);
+  }
+  const std::string base = currentDirectory();
+  if (base.empty()) return path;
+  return isSeparator(base.back()) ? base + path : joinPath(base, path);
+}
+
+std::string_view directorySeparatorAfter(std::string_view directory) {
+  if (directory.size() == 2 && startsWithDrive(directory)) return "";
+  if (directory.starts_with(kVerbatimPrefix)) {
+    return isSeparator(directory.back()) ? "" : "\\";
+  }
+  return "/";
 }
 
 std::string currentDirectory() {
-  return toUtf8(
-      fillBuffer([](wchar_t* buffer, DWORD size) { return ::GetCurrentDirectoryW(size, buffer); }));
+  return withoutVerbatimPrefix(toUtf8(fillBuffer(
+      [](wchar_t* buffer, DWORD size) { return ::GetCurrentDirectoryW(size, buffer); })));
 }
 
 std::string executableDirectory() {
-  const std::string path = toUtf8(fillBuffer([](wchar_t* buffer, DWORD size) {
+  const std::string path = withoutVerbatimPrefix(toUtf8(fillBuffer([](wchar_t* buffer, DWORD size) {
     const DWORD length = ::GetModuleFileNameW(nullptr, buffer, size);
     // A truncated name comes back as the whole buffer: ask for more.
     return length == size ? size : length;
-  }));
+  })));
   const auto separator = path.find_last_of("\\/");
   return separator == std::string::npos ? std::string() : path.substr(0, separator);
-}
-
-std::vector<std::string> commandLineArguments(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
-  int count = 0;
-  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  std::vector<std::string> arguments;
-  if (wide == nullptr) return arguments;
-  arguments.reserve(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) arguments.push_back(toUtf8(wide[i], std::wcslen(wide[i])));
-  ::LocalFree(wide);
-  return arguments;
 }
 
 void useUtf8Console() {
@@ -355,7 +431,7 @@ void useUtf8Console() {
 FileStatus fileStatus(const std::string& path) {
   FileStatus status;
   std::wstring widePath;
-  if (!toWide(path, widePath)) return status;
+  if (!systemPath(path, widePath)) return status;
   // Opening with no access rights follows symbolic links and works for
   // directories too (with FILE_FLAG_BACKUP_SEMANTICS).
   const Handle file(::CreateFileW(widePath.c_str(), 0,
@@ -387,7 +463,7 @@ FileStatus fileStatus(const std::string& path) {
 bool readRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& content,
                      std::string& error) {
   std::wstring widePath;
-  if (!toWide(path, widePath)) {
+  if (!systemPath(path, widePath)) {
     error = kNotUtf8;
     return false;
   }
@@ -518,9 +594,37 @@ std::unique_ptr<StandardInputCopy> StandardInputCopy::make(std::uint64_t maxByte
 
 StandardInputCopy::~StandardInputCopy() { ::CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
 
+bool directoryEntries(const std::string& path, std::vector<std::string>& names,
+                      std::string& error) {
+  names.clear();
+  std::wstring pattern;
+  if (!systemPath(joinPath(path, "*"), pattern)) {
+    error = kNotUtf8;
+    return false;
+  }
+  WIN32_FIND_DATAW entry;
+  const HANDLE find = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry,
+                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (find == INVALID_HANDLE_VALUE) {
+    error = lastErrorText();
+    return false;
+  }
+  do {
+    const std::wstring_view name = entry.cFileName;
+    if (name != L"." && name != L"..") names.push_back(toUtf8(name));
+  } while (::FindNextFileW(find, &entry));
+  const DWORD end = ::GetLastError();
+  ::FindClose(find);
+  if (end != ERROR_NO_MORE_FILES) {
+    error = errorText(end);
+    return false;
+  }
+  return true;
+}
+
 std::unique_ptr<DynamicLibrary> DynamicLibrary::open(const std::string& path, std::string& error) {
   std::wstring widePath;
-  if (!toWide(path, widePath)) {
+  if (!systemPath(path, widePath)) {
     error = path + ": " + kNotUtf8;
     return nullptr;
   }
@@ -529,8 +633,9 @@ std::unique_ptr<DynamicLibrary> DynamicLibrary::open(const std::string& path, st
   // on failure: the caller reports it.
   DWORD previousMode = 0;
   ::SetThreadErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX, &previousMode);
+  const bool fullyQualified = isFullyQualified(path) || widePath.starts_with(kWideVerbatimPrefix);
   HMODULE module = ::LoadLibraryExW(widePath.c_str(), nullptr,
-                                    isAbsolutePath(path) ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
+                                    fullyQualified ? LOAD_WITH_ALTERED_SEARCH_PATH : 0);
   const DWORD loadError = ::GetLastError();
   ::SetThreadErrorMode(previousMode, nullptr);
   if (module == nullptr) {

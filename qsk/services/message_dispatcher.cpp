@@ -108,7 +108,7 @@ class MessageDispatcher final
     std::string searched;
     for (const std::string& directory : directories_) {
       if (directory.empty()) continue;
-      const std::string path = directory + "/" + table + ".msg";
+      const std::string path = QSK::Platform::joinPath(directory, table + ".msg");
       if (QSK::Platform::fileStatus(path).kind == QSK::Platform::FileKind::kMissing) {
         if (!searched.empty()) searched += ", ";
         searched += directory;

@@ -35,15 +35,10 @@ class SystemUtils final : public ServiceObject<QSKIPathUtilsInterface, QSKIFileU
 
   icu::UnicodeString getAbsolutePath(const icu::UnicodeString& path) override {
     const std::string text = strings().stringFromUString(path, true);
-    if (QSK::Platform::isAbsolutePath(text)) return path;
-    const std::string base = QSK::Platform::currentDirectory();
     // Without a known working directory the relative path is still the best
     // name of the file: the system resolves it against the real one.
-    if (base.empty()) return path;
-    std::string absolute = base;
-    if (absolute.back() != '/') absolute += '/';
-    absolute += text;
-    return strings().ustringFromString(absolute);
+    const std::string absolute = QSK::Platform::absolutePath(text);
+    return absolute == text ? path : strings().ustringFromString(absolute);
   }
 
   bool isAbsolutePath(const icu::UnicodeString& path) override {

@@ -1,7 +1,8 @@
-// Paths longer than the system's PATH_MAX: a file there is found and read,
-// whether named relative to a working directory that deep, absolutely, in a
-// Resource directory or through check's directory. Runs as a private host,
-// since check reads DSC files.
+// Paths longer than the system's limit (PATH_MAX; MAX_PATH on Windows): a
+// file there is found and read, whether named absolutely, in a Resource
+// directory, through check's directory or (where a working directory may be
+// that deep) relative to the working directory. Runs as a private host, since
+// check reads DSC files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,28 +11,33 @@
 
 #include "tests/hardening/bad_input_checks.h"
 #include "tests/hardening/hardening_support.h"
+#include "tests/support/platform_facts.h"
 #include "tests/support/test_support.h"
 #include "tests/tool/tool_runner.h"
 
 namespace QSK::Testing::Hardening {
 namespace {
 
-// 25 directories of 200 characters: about 5,000 characters, beyond PATH_MAX
-// (4,096 on Linux).
-constexpr int kLevels = 25;
+// Directories of 200 characters, five more than the limit needs: about
+// 5,000 characters on Linux (PATH_MAX 4,096), 1,200 on Windows (MAX_PATH
+// 260; wine keeps the Linux side's limit).
 const std::string kLevelName(200, 'd');
+int levels() { return static_cast<int>(platformFacts().pathLimit / kLevelName.size()) + 5; }
 
-// Runs `command` in the directory kLevels levels below `root`, making the
-// directories on the way. Each step changes directory by one relative name,
-// which no path limit touches.
-ProcessResult runDeepBelow(const std::string& root, const std::vector<std::string>& command) {
+// The command (of the build machine, with its paths) that runs `command` in
+// the directory levels() levels below `root`, making the directories on the
+// way. Each step changes directory by one relative name, which no path limit
+// touches.
+std::vector<std::string> deepBelow(const std::string& root,
+                                   const std::vector<std::string>& command) {
   static constexpr const char* kScript =
       "cd -P \"$1\" || exit 97; name=$2; levels=$3; shift 3; i=0; "
       "while [ $i -lt $levels ]; do mkdir -p \"$name\" && cd -P \"$name\" || exit 97; "
       "i=$((i + 1)); done; exec \"$@\"";
-  std::vector<std::string> args = {"-c", kScript, "sh", root, kLevelName, std::to_string(kLevels)};
+  std::vector<std::string> args = {
+      "/bin/sh", "-c", kScript, "sh", root, kLevelName, std::to_string(levels())};
   args.insert(args.end(), command.begin(), command.end());
-  return runToolAt("/bin/sh", args);
+  return args;
 }
 
 TEST(PathsLongerThanPathMax, NameFilesThatAreFoundAndRead) {
@@ -41,20 +47,18 @@ TEST(PathsLongerThanPathMax, NameFilesThatAreFoundAndRead) {
   // The tree is beyond what the temporary directory's own removal reaches.
   const struct Remover {
     std::string root;
-    ~Remover() { runProcess({"/bin/rm", "-rf", root}); }
+    ~Remover() { runHostProgram({"/bin/rm", "-rf", hostPath(root)}); }
   } remover{root};
   std::string deep = root;
-  for (int i = 0; i < kLevels; ++i) deep += "/" + kLevelName;
-  ASSERT_GT(deep.size(), 4096u);
+  for (int i = 0; i < levels(); ++i) deep += "/" + kLevelName;
+  ASSERT_GT(deep.size(), platformFacts().pathLimit);
   const std::string ncc = deep + "/NCC.xml";
-  const ProcessResult written =
-      runDeepBelow(root, {"/bin/sh", "-c", "printf %s \"$1\" > NCC.xml", "sh",
-                          document("<node_classes><n><description>deep</description></n>"
-                                   "</node_classes>\n")});
+  const ProcessResult written = runHostProgram(
+      deepBelow(hostPath(root), {"/bin/sh", "-c", "printf %s \"$1\" > NCC.xml", "sh",
+                                 document("<node_classes><n><description>deep</description></n>"
+                                          "</node_classes>\n")}));
   ASSERT_EQ(written.exitCode, 0) << describe(written);
 
-  const std::vector<std::string> guard = {"/usr/bin/timeout", "--signal=KILL",
-                                          std::to_string(kGuardSeconds), toolPath()};
   static const struct {
     const char* name;
     bool fromDeep;                  // run in the deep directory, else in `root`
@@ -66,7 +70,8 @@ TEST(PathsLongerThanPathMax, NameFilesThatAreFoundAndRead) {
       {"check's directory", false, {"--json", "check", "$DEEP"}},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> command = guard;
+    if (c.fromDeep && !platformFacts().workingDirectoriesBeyondPathLimit) continue;
+    std::vector<std::string> command = {toolPath()};
     for (std::string arg : c.args) {
       if (const std::size_t at = arg.find("$DEEP"); at != std::string::npos) {
         arg.replace(at, 5, deep);
@@ -75,9 +80,9 @@ TEST(PathsLongerThanPathMax, NameFilesThatAreFoundAndRead) {
     }
     ProcessOptions options;
     options.workingDirectory = root;
-    const ProcessResult r =
-        c.fromDeep ? runDeepBelow(root, command)
-                   : runToolAt(command[0], {command.begin() + 1, command.end()}, options);
+    options.timeoutSeconds = kGuardSeconds;
+    if (c.fromDeep) command = deepBelow(root, command);
+    const ProcessResult r = runToolAt(command[0], {command.begin() + 1, command.end()}, options);
     const Json parsed = Json::parse(r.out, nullptr, false);
     ASSERT_FALSE(parsed.is_discarded()) << c.name << ": not JSON\n" << describe(r);
     // check gives an array of four; read_ncc comes last.

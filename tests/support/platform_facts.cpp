@@ -32,7 +32,9 @@ const PlatformFacts& platformFacts() {
                                    .closedOutputText = "Invalid handle",
                                    .brokenPipeText = "Pipe closed",
                                    .redirectableClosedOutput = false,
-                                   .terminalsByScript = false};
+                                   .terminalsByScript = false,
+                                   .pathLimit = 260,
+                                   .workingDirectoriesBeyondPathLimit = false};
   return facts;
 }
 std::string PlatformFacts::programFileName(const std::string& base) const { return base + ".exe"; }
@@ -87,7 +89,9 @@ const PlatformFacts& platformFacts() {
                                    .closedOutputText = "Bad file descriptor",
                                    .brokenPipeText = "Broken pipe",
                                    .redirectableClosedOutput = true,
-                                   .terminalsByScript = true};
+                                   .terminalsByScript = true,
+                                   .pathLimit = 4096,
+                                   .workingDirectoriesBeyondPathLimit = true};
   return facts;
 }
 std::string PlatformFacts::programFileName(const std::string& base) const { return base; }

@@ -2,6 +2,7 @@
 // 64-bit Windows), in one place, so that no test is copied per system.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,11 @@ struct PlatformFacts {
   // script(1) can give a program a terminal (Windows programs have
   // consoles).
   bool terminalsByScript;
+  // The system's limit on the length of a path (PATH_MAX; MAX_PATH on
+  // Windows), which the platform layer goes beyond.
+  std::size_t pathLimit;
+  // The working directory may be longer than that (not on Windows).
+  bool workingDirectoriesBeyondPathLimit;
   // The file name of the program `base` ("dfwconfig", "dfwconfig.exe").
   std::string programFileName(const std::string& base) const;
   // The file names of a loadable module and of a shared library named

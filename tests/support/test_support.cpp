@@ -13,6 +13,15 @@
 
 namespace QSK::Testing {
 namespace fs = std::filesystem;
+namespace {
+
+// A path from UTF-8: a narrow string would be read in the ANSI code page on
+// Windows.
+fs::path fromUtf8(const std::string& path) {
+  return fs::path(std::u8string(path.begin(), path.end()));
+}
+
+}  // namespace
 
 TempDir::TempDir() {
   // The system's temporary directory: $TMPDIR (or /tmp) on POSIX systems,
@@ -40,16 +49,16 @@ TempDir::~TempDir() {
 std::string TempDir::file(const std::string& relative) const { return path_ + "/" + relative; }
 
 std::string TempDir::write(const std::string& relative, const std::string& content) const {
-  const fs::path target = file(relative);
+  const fs::path target = fromUtf8(file(relative));
   fs::create_directories(target.parent_path());
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   out << content;
-  if (!out) throw std::runtime_error("cannot write " + target.string());
-  return target.string();
+  if (!out) throw std::runtime_error("cannot write " + file(relative));
+  return file(relative);
 }
 
 std::string TempDir::makeDir(const std::string& relative) const {
-  fs::create_directories(file(relative));
+  fs::create_directories(fromUtf8(file(relative)));
   return file(relative);
 }
 

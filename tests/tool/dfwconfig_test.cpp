@@ -88,6 +88,9 @@ TEST(DfwConfigHelp, NamesCommandsOptionsEnvironmentAndExitStatuses) {
                              "Exit status"}) {
     EXPECT_THAT(r.out, HasSubstr(needle));
   }
+  // The separator that the platform splits the Resource list at.
+  EXPECT_THAT(r.out, HasSubstr(std::string("file names ('") + platformFacts().pathListSeparator +
+                               "' between them)"));
 }
 
 TEST(DfwConfigVersion, PrintsToolNameComponentVersionAndBuild) {

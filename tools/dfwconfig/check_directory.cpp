@@ -23,12 +23,8 @@ bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
 // (the reads then say what is wrong).
 std::vector<std::string> entryNames(const std::string& directory) {
   std::vector<std::string> names;
-  std::error_code error;
-  for (std::filesystem::directory_iterator it(directory, error), end; !error && it != end;
-       it.increment(error)) {
-    const std::u8string name = it->path().filename().u8string();
-    names.emplace_back(name.begin(), name.end());
-  }
+  std::string ignored;
+  if (!QSK::Platform::directoryEntries(directory, names, ignored)) names.clear();
   return names;
 }
 
@@ -76,7 +72,7 @@ std::vector<ReadRequest> checkRequests(const std::optional<std::string>& directo
   bool anyFound = false;
   for (ReadRequest& request : requests) {
     const std::string expected = request.operation->fileName;
-    std::string candidate = *directory + "/" + expected;
+    std::string candidate = QSK::Platform::joinPath(*directory, expected);
     const bool found =
         QSK::Platform::fileStatus(candidate).kind != QSK::Platform::FileKind::kMissing;
     anyFound = anyFound || found;
@@ -98,7 +94,7 @@ std::vector<ReadRequest> checkRequests(const std::optional<std::string>& directo
                                             "not read: " + std::string(request.operation->name) +
                                                 " looks for " + expected +
                                                 ", and names differ in case",
-                                            *directory + "/" + name));
+                                            QSK::Platform::joinPath(*directory, name)));
     }
   }
   if (!anyFound) {
@@ -129,7 +125,7 @@ FileSource frameworkSource(const ReadOutcome& outcome) {
   // A default not in the working directory was found in a Resource one.
   if (!outcome.result.ok() || sameFile(outcome.file, operation.defaultFile)) return source;
   for (const std::string& resource : getQSKEnv_22_9("Resource")) {
-    if (sameFile(outcome.file, resource + "/" + operation.defaultFile)) {
+    if (sameFile(outcome.file, QSK::Platform::joinPath(resource, operation.defaultFile))) {
       source.resource = resource;
       break;
     }

@@ -10,7 +10,7 @@ namespace {
 
 // Relative to the tool's directory; set by the build from the install layout.
 std::string besideTool(const char* relative) {
-  return QSK::Platform::executableDirectory() + "/" + relative;
+  return QSK::Platform::joinPath(QSK::Platform::executableDirectory(), relative);
 }
 
 }  // namespace
@@ -27,10 +27,7 @@ ComponentSession::ComponentSession(const std::string& messageDirectory) {
 
 bool ComponentSession::load(const std::string& path, std::string& error) {
   // A bare file name would make the loader search its library path.
-  const std::string workingDirectory = QSK::Platform::currentDirectory();
-  path_ = QSK::Platform::isAbsolutePath(path) || workingDirectory.empty()
-              ? path
-              : workingDirectory + "/" + path;
+  path_ = QSK::Platform::absolutePath(path);
   const QSKResult_22_9 result = host_.loadComponent(path_);
   if (result.ok()) return true;
   // The kernel's text names the path and the loader's reason.

@@ -184,9 +184,10 @@ void DiagnosticTextWriter::append(std::string& out, const Diagnostic& diagnostic
 }
 
 bool diagnosticColourWanted(ColourMode mode) {
-  if (mode != ColourMode::kAuto) return mode == ColourMode::kAlways;
-  return std::getenv("NO_COLOR") == nullptr &&
-         QSK::Platform::isTerminal(QSK::Platform::StandardStream::kError);
+  if (mode == ColourMode::kNever) return false;
+  if (mode == ColourMode::kAuto && std::getenv("NO_COLOR") != nullptr) return false;
+  const bool shown = QSK::Platform::enableTerminalColours(QSK::Platform::StandardStream::kError);
+  return mode == ColourMode::kAlways || shown;
 }
 
 }  // namespace QSK::Tools::DfwConfig

@@ -87,7 +87,9 @@ class DiagnosticTextWriter {
 };
 
 // Whether diagnostics on standard error get colours: as `mode` says, and for
-// kAuto when standard error is a terminal and NO_COLOR is not set.
+// kAuto when standard error is a terminal that shows them and NO_COLOR is
+// not set. A Windows console is switched to virtual-terminal processing for
+// them (also for kAlways).
 bool diagnosticColourWanted(ColourMode mode);
 
 }  // namespace QSK::Tools::DfwConfig

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/program_main.h"
 #include "qsk/environment.h"
 #include "tools/dfwconfig/commands.h"
 #include "tools/dfwconfig/component_session.h"
@@ -18,12 +19,10 @@ namespace {
 
 using namespace QSK::Tools::DfwConfig;
 
-int runTool(int argc, char** argv) {
+int runTool(const std::vector<std::string>& arguments) {
   // Before anything opens a file that could take its descriptor.
   QSK::Platform::openStandardErrorIfClosed();
   QSK::Platform::useUtf8Console();
-  // UTF-8 on every system, whatever the console's code page.
-  const std::vector<std::string> arguments = QSK::Platform::commandLineArguments(argc, argv);
   std::vector<const char*> argumentPointers;
   for (const std::string& argument : arguments) argumentPointers.push_back(argument.c_str());
   ToolOptions options;
@@ -59,9 +58,9 @@ void reportFailure(const char* reason) {
 // Whatever raises outside a read (building or writing the outcome, parsing
 // the options, loading) ends in a message and exit 3, never in
 // std::terminate; running out of memory above all.
-int main(int argc, char** argv) {
+int programMain(std::vector<std::string> arguments) {
   try {
-    return runTool(argc, argv);
+    return runTool(arguments);
   } catch (const std::bad_alloc&) {
     reportFailure("out of memory");
   } catch (const std::exception& e) {

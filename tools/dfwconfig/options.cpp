@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "framework/remoting/dfw/common/name_suggestion.h"
+#include "platform/platform.h"
 #include "tools/dfwconfig/exit_status.h"
 #include "tools/dfwconfig/outcome_writer.h"
-#include "framework/remoting/dfw/common/name_suggestion.h"
 #include "tools/dfwconfig/rules.h"
 #include "tools/dfwconfig/text_escape.h"
 
@@ -44,9 +44,9 @@ std::string helpFooter() {
   }
   // Two blanks at least between a name and its text, which is where
   // help2man (the manual page) divides them.
+  footer += "  Resource               directories searched for relative file names ('" +
+            std::string(1, QSK::Platform::pathListSeparator()) + "' between them)\n";
   footer +=
-      "  Resource               directories searched for relative file names (':' between "
-      "them)\n"
       "  QSKConfigMaxFileBytes  the configuration manager's file-size limit, a decimal byte count\n"
       "\n"
       "Process environment, read by the component and never changed by dfwconfig:\n"

@@ -206,8 +206,10 @@ void writeResult(JsonWriter& json, const Diagnostic& diagnostic,
 }  // namespace
 
 std::string artifactUri(std::string_view file, std::string_view workingDirectory) {
-  const std::string path = withForwardSlashes(file);
-  if (!QSK::Platform::isAbsolutePath(std::string(file))) return percentEncoded(path, false);
+  const std::string name(file);
+  if (!QSK::Platform::isAbsolutePath(name)) return percentEncoded(withForwardSlashes(file), false);
+  // Windows' "C:NCC.xml" (drive C's own directory) as the full path it names.
+  const std::string path = withForwardSlashes(QSK::Platform::absolutePath(name));
   std::string base = withForwardSlashes(workingDirectory);
   if (!base.empty() && base.back() != '/') base.push_back('/');
   if (base.size() > 1 && path.size() > base.size() && path.compare(0, base.size(), base) == 0) {

@@ -26,7 +26,7 @@ TEST(ArtifactUri, RelativeBelowTheWorkingDirectoryElseAFileUri) {
       {"relative as given", "conf/SDC.xml", "/home/op", "conf/SDC.xml"},
       {"blanks, percent signs and UTF-8 encoded", "/home/op/my conf/100%/caf\xc3\xa9.xml",
        "/home/op", "my%20conf/100%25/caf%C3%A9.xml"},
-      {"a colon of a relative name", "a:b.xml", "/home/op", "a%3Ab.xml"},
+      {"a colon of a relative name", "ab:c.xml", "/home/op", "ab%3Ac.xml"},
       {"no working directory", "/etc/RSM.xml", "", "file:///etc/RSM.xml"},
   };
   for (const auto& c : cases) {

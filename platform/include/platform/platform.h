@@ -48,10 +48,6 @@ std::optional<std::string> environmentVariable(const std::string& name);
 
 // ---- programs
 
-// The program's arguments as UTF-8, whatever the console's code page (on
-// Windows they are taken from the UTF-16 command line, and `argv` is not
-// read).
-std::vector<std::string> commandLineArguments(int argc, char** argv);
 // Makes a console that the program writes to show UTF-8 output as such; a
 // no-op where terminals take UTF-8 anyway.
 void useUtf8Console();
@@ -61,6 +57,11 @@ void useUtf8Console();
 enum class StandardStream { kOutput, kError };
 // Whether `stream` is connected to a terminal.
 bool isTerminal(StandardStream stream);
+// Whether `stream` is a terminal that shows colours written as escape
+// sequences, once told to where it needs telling: a Windows console is
+// switched to virtual-terminal processing (and back at exit), and where it
+// refuses (consoles before Windows 10) the answer is false.
+bool enableTerminalColours(StandardStream stream);
 // Writes all of `text` to standard output, below the C runtime's buffers
 // (flush stdout first when it holds something). On failure returns false
 // and stores the system's reason ("No space left on device") in `error`;
@@ -114,15 +115,48 @@ const char* platformName();
 // ---- files
 //
 // Paths of any length are taken: no call below is bound by a fixed buffer
-// or by the system's limit on the length of one path (PATH_MAX).
+// or by the system's limit on the length of one path (PATH_MAX; on Windows
+// MAX_PATH, beyond which the calls use the system's long form of the path).
+//
+// Paths are UTF-8 on Windows, where an unpaired surrogate of a name (which
+// the system allows) is the three bytes that encode its value (ED A0 80 to
+// ED BF BF), so that such a name arrives unchanged; a path that is not
+// UTF-8 in this sense names nothing there. On POSIX systems paths are the
+// bytes as they stand.
 
 // The separator of path lists in environment values (":" or ";").
 char pathListSeparator();
+// Whether `path` is taken as it stands rather than relative to the working
+// directory. POSIX: it starts with "/". Windows: it starts with a separator
+// ("\dir", "\\server\share", "\\?\C:\dir") or a drive ("C:\dir", and
+// "C:dir", which is relative to drive C's own working directory).
 bool isAbsolutePath(const std::string& path);
+// The absolute form of `path`: `path` itself when it is absolute, a
+// relative path joined to the working directory (joinPath), or `path` itself
+// when the working directory is unknown. On Windows a name relative to a
+// drive's own directory ("C:dir") becomes the full path that the system
+// makes of it.
+std::string absolutePath(const std::string& path);
+// What goes between `directory` and a name in it: "/" on every system, but
+// on Windows "\" after the "\\?\" prefix (the system then takes the path as
+// it stands) and nothing after a drive alone ("C:" and "NCC.xml" name the
+// file in drive C's working directory).
+std::string_view directorySeparatorAfter(std::string_view directory);
+// `directory`, its directorySeparatorAfter and `name`.
+inline std::string joinPath(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  path += directorySeparatorAfter(directory);
+  path += name;
+  return path;
+}
 // The process's working directory; empty when it cannot be determined.
 std::string currentDirectory();
 // The directory of the running executable; empty when unknown.
 std::string executableDirectory();
+// The names of the entries of the directory `path`, "." and ".." left out,
+// in the system's order. False, with the system's reason in `error`, when it
+// cannot be listed.
+bool directoryEntries(const std::string& path, std::vector<std::string>& names, std::string& error);
 
 enum class FileKind { kMissing, kRegular, kDirectory, kOther, kError };
 struct FileStatus {

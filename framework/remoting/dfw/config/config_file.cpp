@@ -8,6 +8,7 @@
 
 #include "framework/remoting/dfw/common/trace.h"
 #include "framework/remoting/dfw/config/dfwconfigreader.h"
+#include "platform/platform.h"
 #include "qsk/environment.h"
 #include "qsk/services/system_utils.h"
 #include "qsk/smart_pointer.h"
@@ -208,11 +209,13 @@ DfwConfigReader::FileSearch DfwConfigReader::locate_remoting_file(
   QSKSequence<icu::UnicodeString> pieces;
   pieces.append(icu::UnicodeString());
   pieces.append(file_name);
-  const icu::UnicodeString separator(u"/");
   icu::UnicodeString candidate;
   bool found = false;
   for (const std::string& directory : directories) {
     pieces.mutableAt(0) = strings().ustringFromString(directory);
+    // "/", but what Windows needs after its own forms of a directory.
+    const icu::UnicodeString separator =
+        strings().ustringFromString(QSK::Platform::directorySeparatorAfter(directory));
     candidate = strings().join(pieces, separator);
     found = file_exists(files, candidate, true, findings);
     if (found) break;

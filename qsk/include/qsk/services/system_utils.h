@@ -18,8 +18,12 @@ class QSKIPathUtilsInterface : public QSKIServiceInterface {
 
   // `path` made absolute against the process's working directory, joined
   // with "/" (unchanged when absolute already, or when the working directory
-  // cannot be determined); "." and ".." components are kept.
+  // cannot be determined); "." and ".." components are kept. Windows' own
+  // forms as QSK::Platform::absolutePath makes them: "\" after a "\\?\"
+  // directory, the system's full path of "C:dir".
   virtual icu::UnicodeString getAbsolutePath(const icu::UnicodeString& path) = 0;
+  // Whether `path` is taken as it stands rather than against the working
+  // directory (QSK::Platform::isAbsolutePath).
   virtual bool isAbsolutePath(const icu::UnicodeString& path) = 0;
 
  protected:

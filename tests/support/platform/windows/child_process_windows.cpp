@@ -11,30 +11,17 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/windows/wide_text.h"
 #include "tests/support/platform/child_process.h"
 
 namespace QSK::Testing {
 namespace {
 
-std::wstring toWide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int length =
-      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                        length);
-  return wide;
-}
+// The platform layer's conversion (wide_text.h). Bytes that no Windows text
+// holds are given to the child as U+FFFD.
+std::wstring toWide(const std::string& text) { return Platform::detail::toWideReplacing(text); }
 
-std::string toUtf8(const std::wstring& wide) {
-  if (wide.empty()) return std::string();
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                           nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(length), '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), length,
-                        nullptr, nullptr);
-  return text;
-}
+using Platform::detail::toUtf8;
 
 // Windows programs write "\r\n" to a standard output in text mode; the
 // callers compare with "\n" on every system.
