@@ -29,8 +29,37 @@ if(NOT QSK_ICU_DLLS)
   message(FATAL_ERROR "no ICU DLLs in ${QSK_MINGW_DEPS}: run scripts/build-mingw-deps")
 endif()
 list(APPEND QSK_RUNTIME_DLLS ${QSK_ICU_DLLS})
-file(COPY ${QSK_RUNTIME_DLLS} DESTINATION ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR})
-install(FILES ${QSK_RUNTIME_DLLS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Debug information lives beside each DLL and program in a file of its own,
+# NAME.debug, which debuggers find through the .gnu_debuglink section: wine
+# reads the sections of every module a program loads, which for the build
+# tree's DLLs with their debug information cost about 40 ms and 49 MB per
+# start. The build's own binaries are split as they are linked, the runtime
+# DLLs as they are copied; the stripped copies are also what is installed.
+set(qsk_keep_debug "${CMAKE_OBJCOPY} --only-keep-debug <TARGET> <TARGET>.debug")
+set(qsk_strip_debug "${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=<TARGET>.debug <TARGET>")
+foreach(rule CMAKE_CXX_LINK_EXECUTABLE CMAKE_CXX_CREATE_SHARED_LIBRARY
+             CMAKE_CXX_CREATE_SHARED_MODULE)
+  list(APPEND ${rule} "${qsk_keep_debug}" "${qsk_strip_debug}")
+endforeach()
+
+set(qsk_runtime_copies)
+foreach(dll IN LISTS QSK_RUNTIME_DLLS)
+  get_filename_component(name ${dll} NAME)
+  set(copy ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR}/${name})
+  # A copy made whole (the same time stamp as its source) is split again.
+  if(NOT EXISTS ${copy}.debug OR ${dll} IS_NEWER_THAN ${copy})
+    file(COPY ${dll} DESTINATION ${PROJECT_BINARY_DIR}/${CMAKE_INSTALL_BINDIR})
+    string(REPLACE "<TARGET>" "${copy}" keep "${qsk_keep_debug}")
+    string(REPLACE "<TARGET>" "${copy}" strip "${qsk_strip_debug}")
+    separate_arguments(keep UNIX_COMMAND "${keep}")
+    separate_arguments(strip UNIX_COMMAND "${strip}")
+    execute_process(COMMAND ${keep} COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(COMMAND ${strip} COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+  list(APPEND qsk_runtime_copies ${copy})
+endforeach()
+install(FILES ${qsk_runtime_copies} DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The suite runs the Windows programs under wine, in a wine prefix of this
 # build tree's own.
