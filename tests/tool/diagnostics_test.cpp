@@ -649,12 +649,18 @@ TEST(DfwConfigSarif, ResultsAreTheDiagnosticsAtTheirPlaces) {
     const std::string uri = location["physicalLocation"]["artifactLocation"]["uri"];
     if (i < 2) {
       EXPECT_EQ(uri, "conf/RSM.xml") << i;
+      EXPECT_EQ(location["physicalLocation"]["artifactLocation"]["uriBaseId"], "WORKINGDIR");
     } else {
       EXPECT_THAT(uri, StartsWith("file:///")) << i;
       EXPECT_THAT(uri, ::testing::EndsWith("/RSM.xml")) << i;
     }
   }
   EXPECT_EQ(run["columnKind"], "unicodeCodePoints");
+  // The base of the relative URIs is the working directory, as a file URI.
+  const std::string base = run["originalUriBaseIds"]["WORKINGDIR"]["uri"];
+  EXPECT_THAT(base, StartsWith("file:///"));
+  const std::string name = dir.path().substr(dir.path().find_last_of("/\\") + 1);
+  EXPECT_THAT(base, ::testing::EndsWith("/" + name + "/"));
 }
 
 }  // namespace

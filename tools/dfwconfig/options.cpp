@@ -154,8 +154,9 @@ std::string unexpectedArgumentError(const CLI::App& app, const std::vector<std::
 std::string standardInputError(const ToolOptions& options) {
   const auto dashes =
       std::count(options.files.begin(), options.files.end(), kStandardInputArgument);
-  if (dashes > 1)
+  if (dashes > 1) {
     return "standard input can be read once, and - is given " + std::to_string(dashes) + " times";
+  }
   if (options.command == Command::kCheck && options.argument == kStandardInputArgument) {
     if (!options.stdinFileName) {
       return "check - needs --stdin-filename NAME to say which read standard input is for";

@@ -77,16 +77,30 @@ void writeRule(JsonWriter& json, const Rule& rule) {
   json.endObject();
 }
 
+// The base of the relative URIs: the working directory.
+constexpr std::string_view kWorkingDirectoryBase = "WORKINGDIR";
+
+// {"uri"} of `file`, and when that is relative the base it is relative to.
+void writeArtifactLocation(JsonWriter& json, std::string_view file,
+                           const std::string& workingDirectory) {
+  const std::string uri = artifactUri(file, workingDirectory);
+  json.key("artifactLocation");
+  json.beginObject();
+  json.key("uri");
+  json.text(uri);
+  if (!uri.starts_with("file:") && !workingDirectory.empty()) {
+    json.key("uriBaseId");
+    json.text(kWorkingDirectoryBase);
+  }
+  json.endObject();
+}
+
 void writeLocation(JsonWriter& json, const Diagnostic& diagnostic,
                    const std::string& workingDirectory) {
   json.beginObject();
   json.key("physicalLocation");
   json.beginObject();
-  json.key("artifactLocation");
-  json.beginObject();
-  json.key("uri");
-  json.text(artifactUri(diagnostic.file, workingDirectory));
-  json.endObject();
+  writeArtifactLocation(json, diagnostic.file, workingDirectory);
   if (diagnostic.line > 0) {
     json.key("region");
     json.beginObject();
@@ -142,11 +156,7 @@ void writeFix(JsonWriter& json, const Diagnostic& diagnostic, const std::string&
   json.beginArray();
   for (const std::string_view file : files) {
     json.beginObject();
-    json.key("artifactLocation");
-    json.beginObject();
-    json.key("uri");
-    json.text(artifactUri(file, workingDirectory));
-    json.endObject();
+    writeArtifactLocation(json, file, workingDirectory);
     json.key("replacements");
     json.beginArray();
     for (const Framework::Remoting::ConfigReplacement& edit : diagnostic.replacements) {
@@ -246,6 +256,18 @@ std::string sarifLogText(const std::vector<ReadOutcome>& outcomes,
   json.endArray();
   json.endObject();
   json.endObject();
+  // Where the relative URIs start, for viewers that open the files.
+  if (!workingDirectory.empty()) {
+    json.key("originalUriBaseIds");
+    json.beginObject();
+    json.key(kWorkingDirectoryBase);
+    json.beginObject();
+    json.key("uri");
+    const bool slashed = workingDirectory.ends_with('/') || workingDirectory.ends_with('\\');
+    json.text(artifactUri(slashed ? workingDirectory : workingDirectory + "/", ""));
+    json.endObject();
+    json.endObject();
+  }
   // Columns are counted in characters, not in UTF-16 code units.
   json.key("columnKind");
   json.text("unicodeCodePoints");

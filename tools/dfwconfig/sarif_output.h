@@ -15,8 +15,9 @@ namespace QSK::Tools::DfwConfig {
 // summary, help), then one result per diagnostic in order, located at its
 // file, line and column (columns counted in code points), its suggested
 // correction as a fix. Files below
-// `workingDirectory` are named relative to it, others by absolute file
-// URIs. Texts are UTF-8 with U+FFFD in place of each byte that is not.
+// `workingDirectory` are named relative to it (the base "WORKINGDIR", which
+// the run's originalUriBaseIds give as the directory's file URI), others by
+// absolute file URIs. Texts are UTF-8 with U+FFFD in place of each byte that is not.
 std::string sarifLogText(const std::vector<ReadOutcome>& outcomes,
                          const std::string& workingDirectory);
 
