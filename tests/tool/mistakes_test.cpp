@@ -17,11 +17,6 @@ namespace {
 using ::testing::HasSubstr;
 using Json = nlohmann::json;
 
-std::string configuration(const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n" + body +
-         "</configuration>\n";
-}
-
 std::string lineOf(const std::string& text, int number) {
   std::istringstream in(text);
   std::string line;
@@ -82,6 +77,10 @@ TEST(DfwConfigMistakes, EachIsOneDiagnosticAtItsPlace) {
                      "      <max_process type=\"int\">8</max_process>\n"
                      "    </bignode>\n  </node_classes>\n"),
        "warning", "unknown-name", 5, 7, "node_classes.bignode.max_process", "max_process"},
+      {"NCC: no node_classes around the node classes", "ncc",
+       configuration("  <bignode><max_processes type=\"int\">8</max_processes></bignode>\n"),
+       "warning", "outside-node-classes", 3, 12, "bignode.max_processes",
+       "attribute \"max_processes\" of node class \"max_processes\""},
       {"NCC: max_processes without type=\"int\"", "ncc",
        configuration("  <node_classes>\n    <bignode>\n"
                      "      <max_processes>8</max_processes>\n"

@@ -24,5 +24,7 @@ ProcessResult runToolAsPrivateHost(const std::vector<std::string>& args, const P
                                    ProcessOptions options = {});
 // The examples/ folder of the source tree.
 std::string examplesDirectory();
+// A configuration file of `body` (lines inside the document element).
+std::string configuration(const std::string& body);
 
 }  // namespace QSK::Testing
