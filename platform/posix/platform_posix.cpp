@@ -2,6 +2,9 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -196,6 +199,12 @@ std::string hostName() {
   if (::gethostname(buffer, sizeof buffer) != 0) return std::string();
   buffer[sizeof buffer - 1] = '\0';
   return buffer;
+}
+
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+  ::malloc_trim(0);
+#endif
 }
 
 std::uint64_t totalPhysicalMemoryBytes() {

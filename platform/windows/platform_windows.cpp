@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -353,6 +354,8 @@ std::string hostName() {
   buffer[sizeof buffer - 1] = '\0';
   return buffer;
 }
+
+void releaseFreedMemory() { _heapmin(); }
 
 std::uint64_t totalPhysicalMemoryBytes() {
   MEMORYSTATUSEX status;

@@ -168,6 +168,13 @@ class Configuration final
           {file, std::to_string(error.line), std::to_string(error.column), error.problem});
     }
     publish(std::move(loaded));
+    if (positions != nullptr) {
+      // The element tree freed below what keeping positions allocated
+      // stayed resident (glibc): a 10 MB file of 2.5M leaves peaked at
+      // 350 MB instead of 213 MB.
+      std::string().swap(document);
+      QSK::Platform::releaseFreedMemory();
+    }
     std::lock_guard lock(sourceMutex_);
     sourceFile_ = file;
     leaves_ = std::move(positions);
@@ -298,7 +305,8 @@ class Configuration final
                      {sourceFile_, "the load did not keep them"});
     }
     const std::string& key = keyOf(name);
-    entry = content_->find(key);
+    // Findings are mostly about the entry just looked up.
+    entry = content_->find(key, lastFound_.load(std::memory_order_relaxed));
     if (entry == ConfigurationContent::kNone) {
       return failure(configurationTable(), kNoEntry, {excerpt(key), name_});
     }

@@ -39,40 +39,52 @@ std::string joinedKeys(const std::vector<std::string>& keys) {
   return text;
 }
 
-// Lets the reader object append its findings to `sink` while the object
-// lives, raising or not.
-class FindingsCollection {
+// Hands the findings of the reader object's reads to `collector` as they are
+// found, while this lives, raising or not.
+class FindingsCollection final : public Framework::Remoting::QSKIDfwConfigFindingSink {
  public:
-  FindingsCollection(const ReaderObject& object, QSKSequence<ConfigFinding>& sink)
-      : object_(object) {
-    if (object_.findings) object_.findings->collect_findings(&sink);
+  FindingsCollection(const ReaderObject& object, DiagnosticCollector& collector)
+      : object_(object), collector_(collector) {
+    if (object_.findings) object_.findings->stream_findings(this);
   }
   ~FindingsCollection() {
-    if (object_.findings) object_.findings->collect_findings(nullptr);
+    if (object_.findings) object_.findings->stream_findings(nullptr);
   }
   FindingsCollection(const FindingsCollection&) = delete;
   FindingsCollection& operator=(const FindingsCollection&) = delete;
 
+  void found(ConfigFinding finding) override {
+    collector_.addFinding(diagnosticOf(std::move(finding)));
+  }
+
  private:
   const ReaderObject& object_;
+  DiagnosticCollector& collector_;
 };
 
-// The diagnostics of one read: the tool's own about the request, then what
-// the component found, in file order; a failure the component did not
-// report as a finding gets one from the result.
-std::vector<Diagnostic> diagnosticsOf(const ReadRequest& request, const ReadOutcome& outcome,
-                                      const QSKSequence<ConfigFinding>& findings,
-                                      const std::set<std::string>& disabledCodes) {
-  std::vector<Diagnostic> diagnostics = request.diagnostics;
-  appendFindings(findings, outcome.file, diagnostics);
-  if (!outcome.result.ok() &&
-      std::none_of(diagnostics.begin(), diagnostics.end(),
-                   [](const Diagnostic& d) { return d.severity == Severity::kError; })) {
-    diagnostics.push_back(diagnosticOfResult(outcome.result, outcome.file));
+// How many diagnostics of the run the outcomes hold at most: the first
+// `limit` in their order (0: all).
+class RunLimit {
+ public:
+  explicit RunLimit(std::size_t limit) : limit_(limit) {}
+  // How many the next read's outcome may keep.
+  std::size_t keep() const {
+    return limit_ == 0 ? DiagnosticCollector::kKeepAll : limit_ - std::min(limit_, kept_);
   }
-  removeDisabled(diagnostics, disabledCodes);
-  sortDiagnostics(diagnostics);
-  return diagnostics;
+  void took(std::size_t count) { kept_ += count; }
+
+ private:
+  std::size_t limit_;
+  std::size_t kept_ = 0;
+};
+
+// A collector of the diagnostics of `request`'s read, holding the tool's
+// own about the request.
+DiagnosticCollector collectorFor(const ReadRequest& request, const ToolOptions& options,
+                                 const RunLimit& limit) {
+  DiagnosticCollector collector(limit.keep(), options.disabledCodes);
+  for (const Diagnostic& diagnostic : request.diagnostics) collector.add(diagnostic);
+  return collector;
 }
 
 // The framework environment keys that something reads: the reads' files,
@@ -114,7 +126,8 @@ std::vector<ReadRequest> withSettingDiagnostics(std::vector<ReadRequest> request
 // The node classes of the RSM file read by `rsm` against those of the NCC
 // read `ncc`, when that succeeded: the warnings, at the RSM file's leaves,
 // join the NCC read's diagnostics.
-void checkNodeClasses(const ReaderObject& rsm, ReadOutcome& ncc, const ToolOptions& options) {
+void checkNodeClasses(const ReaderObject& rsm, const ReadOutcome& ncc,
+                      DiagnosticCollector& diagnostics) {
   if (!rsm.findings || !ncc.result.ok()) return;
   QSKSequence<std::string> defined;
   for (const Framework::Remoting::NodeClassInfo& record :
@@ -126,11 +139,7 @@ void checkNodeClasses(const ReaderObject& rsm, ReadOutcome& ncc, const ToolOptio
                        : "the NCC file of this check (" + ncc.file + ")";
   QSKSequence<ConfigFinding> found;
   rsm.findings->check_node_classes(defined, definer, found);
-  if (found.empty()) return;
-  appendFindings(found, {}, ncc.diagnostics);
-  removeDisabled(ncc.diagnostics, options.disabledCodes);
-  sortDiagnostics(ncc.diagnostics);
-  ncc.found = countDiagnostics(ncc.diagnostics);
+  for (const ConfigFinding& finding : found) diagnostics.add(diagnosticOf(finding));
 }
 
 // Whether the outcome is a document (JSON, SARIF) on standard output, which
@@ -150,7 +159,7 @@ bool printsDocument(const ToolOptions& options) {
 // kExitComponentFailure.
 int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests,
              const ToolOptions& options, const ShownInput* input, OutcomeWriter& out,
-             const std::function<void(ReadOutcome&&)>& returned) {
+             RunLimit& limit, const std::function<void(ReadOutcome&&)>& returned) {
   std::optional<QSK::Platform::StandardOutputToError> redirection;
   if (printsDocument(options)) redirection.emplace();
   ReaderObject rsmReader;
@@ -161,8 +170,10 @@ int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests
       skipped.file = request.file;
       skipped.ran = false;
       skipped.source = request.source;
-      skipped.diagnostics = diagnosticsOf(request, skipped, {}, options.disabledCodes);
-      skipped.found = countDiagnostics(skipped.diagnostics);
+      DiagnosticCollector diagnostics = collectorFor(request, options, limit);
+      skipped.found = diagnostics.found();
+      skipped.diagnostics = diagnostics.finish(skipped.file, skipped.files);
+      limit.took(skipped.diagnostics.size());
       returned(std::move(skipped));
       continue;
     }
@@ -174,9 +185,9 @@ int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests
     }
     std::optional<std::string> raised;
     std::optional<ReadOutcome> outcome;
-    QSKSequence<ConfigFinding> findings;
+    DiagnosticCollector diagnostics = collectorFor(request, options, limit);
     try {
-      FindingsCollection collection(object, findings);
+      FindingsCollection collection(object, diagnostics);
       outcome = request.operation->read(*request.operation, *object.reader, request.file);
     } catch (const std::exception& e) {
       raised = e.what();
@@ -193,19 +204,24 @@ int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests
       reportToolMessage(std::string(request.operation->name) + " raised: " + *raised);
       return kExitComponentFailure;
     }
-    outcome->diagnostics = diagnosticsOf(request, *outcome, findings, options.disabledCodes);
-    outcome->found = countDiagnostics(outcome->diagnostics);
-    if (input != nullptr && request.file == input->path) showAs(*outcome, input->path, input->name);
-    outcome->source = request.source.kind == FileSource::Kind::kFramework
-                          ? frameworkSource(*outcome)
-                          : request.source;
-    findings = QSKSequence<ConfigFinding>();
     // check keeps the RSM read's object until the NCC read has returned.
     if (options.command == Command::kCheck) {
       const std::string_view command = request.operation->command;
       if (command == "rsm") rsmReader = std::move(object);
-      if (command == "ncc") checkNodeClasses(rsmReader, *outcome, options);
+      if (command == "ncc") checkNodeClasses(rsmReader, *outcome, diagnostics);
     }
+    // A failure the component did not report as a finding gets one from the
+    // result.
+    if (!outcome->result.ok() && diagnostics.found().errors == 0) {
+      diagnostics.add(diagnosticOfResult(outcome->result, outcome->file));
+    }
+    outcome->found = diagnostics.found();
+    outcome->diagnostics = diagnostics.finish(outcome->file, outcome->files);
+    limit.took(outcome->diagnostics.size());
+    if (input != nullptr && request.file == input->path) showAs(*outcome, input->path, input->name);
+    outcome->source = request.source.kind == FileSource::Kind::kFramework
+                          ? frameworkSource(*outcome)
+                          : request.source;
     returned(std::move(*outcome));
   }
   return kExitSuccess;
@@ -213,8 +229,8 @@ int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests
 
 // 1 when the read failed, or under --strict when there is a warning.
 int statusOf(const ReadOutcome& outcome, bool strict) {
-  return !outcome.result.ok() || (strict && hasWarning(outcome.diagnostics)) ? kExitReadFailed
-                                                                             : kExitSuccess;
+  return !outcome.result.ok() || (strict && outcome.found.warnings > 0) ? kExitReadFailed
+                                                                        : kExitSuccess;
 }
 
 enum class Form { kTables, kSummaryLines };
@@ -241,28 +257,16 @@ std::string closingLines(const DiagnosticCounts& found, std::size_t files, std::
   return text + "dfwconfig: " + counts + "\n";
 }
 
-// Leaves the first `limit` diagnostics of the run in the documents (0: all).
-void limitDocuments(std::vector<ReadOutcome>& outcomes, std::size_t limit) {
-  if (limit == 0) return;
-  std::size_t kept = 0;
-  for (ReadOutcome& outcome : outcomes) {
-    const std::size_t keep = std::min(outcome.diagnostics.size(), limit - kept);
-    outcome.diagnostics.resize(keep);
-    kept += keep;
-  }
-}
-
 // The text form, written as each read returns, so that no outcome is kept
-// longer: its diagnostics on standard error (at most `limit` of them in the
-// run, 0: all), then the outcome on standard output (nothing with
-// --quiet); at the end the closing lines.
+// longer: its diagnostics on standard error (those the limit of the run
+// left it), then the outcome on standard output (nothing with --quiet); at
+// the end the closing lines.
 class TextReport {
  public:
   TextReport(const ToolOptions& options, Form form, OutcomeWriter& out)
       : options_(options),
         form_(form),
         out_(out),
-        limit_(options.maxDiagnostics.value_or(kDefaultMaxDiagnostics)),
         diagnosticText_(diagnosticColourWanted(options.colour)) {}
 
   void write(const ReadOutcome& outcome) {
@@ -271,13 +275,11 @@ class TextReport {
     }
     std::string text;
     for (const Diagnostic& diagnostic : outcome.diagnostics) {
-      if (limit_ == 0 || shown_ < limit_) {
-        diagnosticText_.append(text, diagnostic);
-        ++shown_;
-      }
-      if (!diagnostic.file.empty()) files_.insert(diagnostic.file);
+      diagnosticText_.append(text, diagnostic);
     }
     diagnosticText_.forgetSource();
+    shown_ += outcome.diagnostics.size();
+    files_.insert(outcome.files.begin(), outcome.files.end());
     found_ += outcome.found;
     if (!text.empty()) {
       std::fflush(stderr);
@@ -303,7 +305,6 @@ class TextReport {
   const ToolOptions& options_;
   Form form_;
   OutcomeWriter& out_;
-  std::size_t limit_;
   DiagnosticTextWriter diagnosticText_;
   DiagnosticCounts found_;
   std::set<std::string> files_;
@@ -319,21 +320,24 @@ int runAndReport(ComponentSession& session, const std::vector<ReadRequest>& requ
   int status = kExitSuccess;
   if (!printsDocument(options)) {
     TextReport text(options, form, out);
-    const int run = runReads(session, requests, options, input, out, [&](ReadOutcome&& outcome) {
-      status = std::max(status, statusOf(outcome, options.strict));
-      text.write(outcome);
-    });
+    RunLimit limit(options.maxDiagnostics.value_or(kDefaultMaxDiagnostics));
+    const int run =
+        runReads(session, requests, options, input, out, limit, [&](ReadOutcome&& outcome) {
+          status = std::max(status, statusOf(outcome, options.strict));
+          text.write(outcome);
+        });
     text.finish();
     if (run != kExitSuccess) return run;
     return worseExit(out.status(), status);
   }
   std::vector<ReadOutcome> outcomes;
-  const int run = runReads(session, requests, options, input, out, [&](ReadOutcome&& outcome) {
-    status = std::max(status, statusOf(outcome, options.strict));
-    outcomes.push_back(std::move(outcome));
-  });
+  RunLimit limit(options.maxDiagnostics.value_or(0));
+  const int run =
+      runReads(session, requests, options, input, out, limit, [&](ReadOutcome&& outcome) {
+        status = std::max(status, statusOf(outcome, options.strict));
+        outcomes.push_back(std::move(outcome));
+      });
   if (run != kExitSuccess) return run;
-  if (options.maxDiagnostics) limitDocuments(outcomes, *options.maxDiagnostics);
   if (options.format == OutputFormat::kSarif) {
     out.write(sarifLogText(outcomes, QSK::Platform::currentDirectory()));
   } else {

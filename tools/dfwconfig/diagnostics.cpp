@@ -1,8 +1,10 @@
 #include "tools/dfwconfig/diagnostics.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 #include "qsk/message_tables.h"
 
@@ -12,14 +14,16 @@ const char* severityName(Severity severity) {
   return severity == Severity::kError ? "error" : "warning";
 }
 
-void appendFindings(const QSKSequence<Framework::Remoting::ConfigFinding>& findings,
-                    const std::string& file, std::vector<Diagnostic>& diagnostics) {
-  for (const Framework::Remoting::ConfigFinding& finding : findings) {
-    diagnostics.push_back({finding.error ? Severity::kError : Severity::kWarning, finding.code,
-                           finding.message, finding.file.empty() ? file : finding.file,
-                           finding.line, finding.column, finding.entry, finding.replacements,
-                           finding.source_digest});
-  }
+Diagnostic diagnosticOf(Framework::Remoting::ConfigFinding finding) {
+  return {finding.error ? Severity::kError : Severity::kWarning,
+          std::move(finding.code),
+          std::move(finding.message),
+          std::move(finding.file),
+          finding.line,
+          finding.column,
+          std::move(finding.entry),
+          std::move(finding.replacements),
+          finding.source_digest};
 }
 
 Diagnostic diagnosticOfResult(const QSKResult_22_9& result, const std::string& file) {
@@ -29,31 +33,52 @@ Diagnostic diagnosticOfResult(const QSKResult_22_9& result, const std::string& f
   return {Severity::kError, std::move(code), result.toString(0, 0), file, 0, 0, {}};
 }
 
-void sortDiagnostics(std::vector<Diagnostic>& diagnostics) {
-  std::stable_sort(diagnostics.begin(), diagnostics.end(),
-                   [](const Diagnostic& a, const Diagnostic& b) {
-                     return std::tie(a.file, a.line, a.column) < std::tie(b.file, b.line, b.column);
-                   });
+bool DiagnosticCollector::before(const Kept& a, const Kept& b) {
+  const Diagnostic& x = a.diagnostic;
+  const Diagnostic& y = b.diagnostic;
+  return std::tie(x.file, x.line, x.column, a.order) < std::tie(y.file, y.line, y.column, b.order);
 }
 
-DiagnosticCounts countDiagnostics(const std::vector<Diagnostic>& diagnostics) {
-  DiagnosticCounts counts;
-  for (const Diagnostic& diagnostic : diagnostics) {
-    ++(diagnostic.severity == Severity::kError ? counts.errors : counts.warnings);
+void DiagnosticCollector::add(Diagnostic diagnostic, bool atReadFile) {
+  const bool error = diagnostic.severity == Severity::kError;
+  if (!error && disabled_.count(diagnostic.code) > 0) return;
+  ++(error ? found_.errors : found_.warnings);
+  Kept kept{std::move(diagnostic), arrived_++};
+  if (atReadFile && kept.diagnostic.file.empty()) {
+    // Few (failures before a file was known); placed once the file is.
+    unnamed_.push_back(std::move(kept));
+    return;
   }
-  return counts;
+  if (!kept.diagnostic.file.empty()) files_.insert(kept.diagnostic.file);
+  if (keep_ == 0) return;
+  if (kept_.size() < keep_) {
+    kept_.push_back(std::move(kept));
+    std::push_heap(kept_.begin(), kept_.end(), before);
+  } else if (before(kept, kept_.front())) {
+    std::pop_heap(kept_.begin(), kept_.end(), before);
+    kept_.back() = std::move(kept);
+    std::push_heap(kept_.begin(), kept_.end(), before);
+  }
 }
 
-void removeDisabled(std::vector<Diagnostic>& diagnostics, const std::set<std::string>& disabled) {
-  if (disabled.empty()) return;
-  std::erase_if(diagnostics, [&](const Diagnostic& d) {
-    return d.severity == Severity::kWarning && disabled.count(d.code) > 0;
-  });
-}
-
-bool hasWarning(const std::vector<Diagnostic>& diagnostics) {
-  return std::any_of(diagnostics.begin(), diagnostics.end(),
-                     [](const Diagnostic& d) { return d.severity == Severity::kWarning; });
+std::vector<Diagnostic> DiagnosticCollector::finish(const std::string& file,
+                                                    std::set<std::string>& files) {
+  for (Kept& kept : unnamed_) {
+    kept.diagnostic.file = file;
+    kept_.push_back(std::move(kept));
+  }
+  if (!unnamed_.empty() && !file.empty()) files_.insert(file);
+  unnamed_.clear();
+  // The first keep_ of all: those kept above, the unnamed ones among them.
+  std::sort(kept_.begin(), kept_.end(), before);
+  if (kept_.size() > keep_)
+    kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(keep_), kept_.end());
+  std::vector<Diagnostic> diagnostics;
+  diagnostics.reserve(kept_.size());
+  for (Kept& kept : kept_) diagnostics.push_back(std::move(kept.diagnostic));
+  kept_.clear();
+  files.merge(files_);
+  return diagnostics;
 }
 
 }  // namespace QSK::Tools::DfwConfig

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/remoting/dfw/generated/dfwconfigfindings_interface.h"
@@ -35,17 +36,14 @@ struct Diagnostic {
   std::uint64_t sourceDigest = 0;
 };
 
-// Appends one diagnostic per finding, in order. A finding that names no file
-// is taken to concern `file`, the file the read worked on.
-void appendFindings(const QSKSequence<Framework::Remoting::ConfigFinding>& findings,
-                    const std::string& file, std::vector<Diagnostic>& diagnostics);
+// The diagnostic of `finding`; its file stays empty when the finding names
+// none.
+Diagnostic diagnosticOf(Framework::Remoting::ConfigFinding finding);
 // The error diagnostic of a failed read whose component reported no error
 // finding for it: the result's table and code, its text, at `file`.
 // REQUIRES: !result.ok().
 Diagnostic diagnosticOfResult(const QSKResult_22_9& result, const std::string& file);
-// Orders `diagnostics` by file, line and column; those without a position
-// come first in their file, and equal places keep their order.
-void sortDiagnostics(std::vector<Diagnostic>& diagnostics);
+
 // How many diagnostics of each severity there are.
 struct DiagnosticCounts {
   std::size_t errors = 0;
@@ -57,10 +55,45 @@ struct DiagnosticCounts {
     return *this;
   }
 };
-DiagnosticCounts countDiagnostics(const std::vector<Diagnostic>& diagnostics);
-// Removes the warnings whose code is in `disabled`; errors stay.
-void removeDisabled(std::vector<Diagnostic>& diagnostics, const std::set<std::string>& disabled);
-// Whether any of `diagnostics` is a warning.
-bool hasWarning(const std::vector<Diagnostic>& diagnostics);
+
+// The diagnostics of one read, gathered one at a time as they are found:
+// every one is counted, and only the first `keep` in file, line and column
+// order are kept (those without a position first in their file, equal
+// places in the order found), so that a limit also bounds the memory
+// however many there are. Warnings of the `disabled` codes are dropped;
+// errors cannot be.
+class DiagnosticCollector {
+ public:
+  static constexpr std::size_t kKeepAll = static_cast<std::size_t>(-1);
+
+  DiagnosticCollector(std::size_t keep, const std::set<std::string>& disabled)
+      : keep_(keep), disabled_(disabled) {}
+
+  void add(Diagnostic diagnostic) { add(std::move(diagnostic), false); }
+  // A finding of the read: without a file it concerns the read's file,
+  // named by finish().
+  void addFinding(Diagnostic diagnostic) { add(std::move(diagnostic), true); }
+  // The count of each severity so far.
+  const DiagnosticCounts& found() const { return found_; }
+  // After the last add(): the kept diagnostics in order, those without a
+  // file at `file`; and the files of all that were found.
+  std::vector<Diagnostic> finish(const std::string& file, std::set<std::string>& files);
+
+ private:
+  struct Kept {
+    Diagnostic diagnostic;
+    std::size_t order;  // of arrival
+  };
+  static bool before(const Kept& a, const Kept& b);
+  void add(Diagnostic diagnostic, bool atReadFile);
+
+  std::size_t keep_;
+  const std::set<std::string>& disabled_;
+  std::vector<Kept> kept_;     // a heap whose top is the last in order, at most keep_
+  std::vector<Kept> unnamed_;  // findings without a file, in the order found
+  std::set<std::string> files_;
+  DiagnosticCounts found_;
+  std::size_t arrived_ = 0;
+};
 
 }  // namespace QSK::Tools::DfwConfig

@@ -24,9 +24,14 @@ ReadOutcome invokeRead(const Operation& self, QSKIDfwConfigReaderInterface& read
   icu::UnicodeString fileName = text.ustringFromString(file);
   QSKSequence<Record> records;
   QSKResult_22_9 result = (reader.*kRead)(fileName, records);
-  return ReadOutcome{
-      &self, text.stringFromUString(fileName, true), std::move(result), std::move(records), {}, {},
-      {}};
+  return ReadOutcome{&self,
+                     text.stringFromUString(fileName, true),
+                     std::move(result),
+                     std::move(records),
+                     {},
+                     {},
+                     {},
+                     {}};
 }
 
 constexpr Operation kOperations[] = {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,8 +50,9 @@ struct ReadOutcome {
   // What was found in the file, in file, line and column order (less what
   // a limit of the documents leaves out).
   std::vector<Diagnostic> diagnostics;
-  // Every diagnostic found, also those a limit leaves out.
+  // Every diagnostic found, also those a limit leaves out, and their files.
   DiagnosticCounts found;
+  std::set<std::string> files = {};
   // Where the text of `file` can be read again when it is not `file` itself
   // (the copy of standard input); empty otherwise.
   std::string sourcePath;

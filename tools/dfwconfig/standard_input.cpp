@@ -29,6 +29,9 @@ void showAs(ReadOutcome& outcome, const std::string& path, const std::string& na
     diagnostic.file = replaced(std::move(diagnostic.file), path, name);
     diagnostic.message = replaced(std::move(diagnostic.message), path, name);
   }
+  std::set<std::string> files;
+  for (const std::string& file : outcome.files) files.insert(replaced(file, path, name));
+  outcome.files = std::move(files);
 }
 
 }  // namespace QSK::Tools::DfwConfig

@@ -98,6 +98,14 @@ class StandardOutputToError {
   int saved_;  // a duplicate of the former standard output; -1 when it was closed
 };
 
+// ---- memory
+
+// Hands the memory that the process has freed back to the system where the
+// allocator keeps it otherwise (glibc keeps freed space below memory still
+// in use; Windows' heaps are asked to shrink). Costs a walk of the free
+// space; for after a large structure has gone.
+void releaseFreedMemory();
+
 // ---- host information
 
 // The host name, through gethostname with a buffer of 1024 characters; empty

@@ -72,6 +72,10 @@ void DfwConfigReader::collect_findings(QSKSequence<ConfigFinding>* findings) {
   this->findings.collect_into(findings);
 }
 
+void DfwConfigReader::stream_findings(QSKIDfwConfigFindingSink* sink) {
+  this->findings.stream_into(sink);
+}
+
 QSKResult_22_9 DfwConfigReader::initialize() {
   if (!initialized) {
     if (load_message_table(*serviceAccess(), message_table_id)) {

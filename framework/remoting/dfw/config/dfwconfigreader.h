@@ -40,6 +40,8 @@ class DfwConfigReader : public generated::DfwConfigReaderBase {
 
   // Every later read appends its findings to `*findings` (null: none).
   void collect_findings(QSKSequence<ConfigFinding>* findings) override;
+  // Every later read hands its findings to `sink` (null: none).
+  void stream_findings(QSKIDfwConfigFindingSink* sink) override;
   void check_node_classes(const QSKSequence<std::string>& defined, const std::string& definer,
                           QSKSequence<ConfigFinding>& findings) override;
 

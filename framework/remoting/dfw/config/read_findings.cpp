@@ -223,6 +223,12 @@ std::string ReadFindings::line_note(const std::string& entry, std::size_t value)
   return place.line > 0 ? " (line " + std::to_string(place.line) + ")" : std::string();
 }
 
-void ReadFindings::append(ConfigFinding finding) { sink_->append(std::move(finding)); }
+void ReadFindings::append(ConfigFinding finding) {
+  if (stream_ != nullptr) {
+    stream_->found(std::move(finding));
+  } else {
+    sink_->append(std::move(finding));
+  }
+}
 
 }  // namespace QSK::Framework::Remoting

@@ -36,8 +36,17 @@ class ReadFindings {
 
   // Findings go to `*sink` from now on; null stops collecting. REQUIRES:
   // `sink` outlives the reads that use it.
-  void collect_into(QSKSequence<ConfigFinding>* sink) { sink_ = sink; }
-  bool collecting() const { return sink_ != nullptr; }
+  void collect_into(QSKSequence<ConfigFinding>* sink) {
+    sink_ = sink;
+    stream_ = nullptr;
+  }
+  // Findings go to `*sink` one at a time from now on, none kept here; null
+  // stops collecting. REQUIRES: `sink` outlives the reads that use it.
+  void stream_into(QSKIDfwConfigFindingSink* sink) {
+    stream_ = sink;
+    sink_ = nullptr;
+  }
+  bool collecting() const { return sink_ != nullptr || stream_ != nullptr; }
 
   // A new read starts to look for its file: the paths of the last one are
   // forgotten, and so is its configuration.
@@ -90,6 +99,7 @@ class ReadFindings {
   const XmlNamePlaces& name_places();
 
   QSKSequence<ConfigFinding>* sink_ = nullptr;
+  QSKIDfwConfigFindingSink* stream_ = nullptr;
   std::string file_;
   QSKSmartPointer<QSKIConfigurationSourceInterface> source_;
   std::uint64_t digest_ = 0;            // of the loaded bytes of file_

@@ -658,6 +658,30 @@ TEST_F(ReadFindingsTest, NullStopsCollecting) {
   EXPECT_EQ(findings_.length(), 1u);
 }
 
+// Streamed one at a time, the findings are those collected, in the same
+// order; each way replaces the other, and null stops either.
+TEST_F(ReadFindingsTest, StreamedFindingsAreThoseCollected) {
+  struct Sink final : QSKIDfwConfigFindingSink {
+    void found(ConfigFinding finding) override { findings.push_back(std::move(finding)); }
+    std::vector<ConfigFinding> findings;
+  };
+  for (const Mistake& c : mistakes()) {
+    if (skipped(c.kind)) continue;
+    findings_.setLength(0);
+    const std::string path = dir_.write("case.xml", xml(expand(c.body)));
+    ReaderHandle reader = collectingReader();
+    read(*reader, c.kind, path);
+    Sink sink;
+    auto findings = narrow<QSKIDfwConfigFindingsInterface>(reader);
+    findings->stream_findings(&sink);
+    read(*reader, c.kind, path);
+    findings->stream_findings(nullptr);
+    read(*reader, c.kind, path);
+    EXPECT_EQ(std::vector<ConfigFinding>(findings_.begin(), findings_.end()), sink.findings)
+        << c.name;
+  }
+}
+
 TEST_F(ReadFindingsTest, CollectingChangesNoRecordResultOrTrace) {
   inFreshProcess([this] {
     // Every trace category the readers write under, with the host-specific

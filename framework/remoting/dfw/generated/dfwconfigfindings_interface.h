@@ -46,6 +46,15 @@ struct ConfigFinding {
   friend bool operator==(const ConfigFinding&, const ConfigFinding&) = default;
 };
 
+// Receives findings one at a time, as a read finds them.
+class QSKIDfwConfigFindingSink {
+ public:
+  virtual void found(ConfigFinding finding) = 0;
+
+ protected:
+  ~QSKIDfwConfigFindingSink() = default;
+};
+
 // Narrowable from the same service object as QSKIDfwConfigReaderInterface.
 class QSKIDfwConfigFindingsInterface : public QSKIServiceInterface {
  public:
@@ -59,6 +68,11 @@ class QSKIDfwConfigFindingsInterface : public QSKIServiceInterface {
   // output of the reads are the same with or without collecting. `findings`
   // must outlive the reads that use it; the reader never clears it.
   virtual void collect_findings(QSKSequence<ConfigFinding>* findings) = 0;
+  // The same, but each finding goes to `sink` as soon as it is found, so
+  // that the reader keeps none; null stops. Replaces a sequence given to
+  // collect_findings, and the other way round. `sink` must outlive the
+  // reads that use it.
+  virtual void stream_findings(QSKIDfwConfigFindingSink* sink) = 0;
   // After a read_rsm on this object that collected findings: appends to
   // `findings` an "unknown-node-class" warning for each node class that its
   // file names (a family's node_class_name, a group in node_classes) and that
