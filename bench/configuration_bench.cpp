@@ -3,6 +3,9 @@
 // node classes (two entries each, as in an NCC file) and on one list entry
 // of many values (as in an RSM or DSC file).
 //
+// The node classes also come written in UTF-16 (shape 2), for what the
+// conversion to UTF-8 adds to a load.
+//
 // Lookups come in the order of the listing, as the readers make them, and in
 // a shuffled order, which finds no entry by its neighbour and goes to the
 // hash index every time.
@@ -31,6 +34,7 @@ using QSK::Framework::QSKIConfigurationManagerInterface;
 
 constexpr int kNodeClasses = 0;
 constexpr int kOneList = 1;
+constexpr int kNodeClassesInUtf16 = 2;
 
 std::string configurationText(std::int64_t values, int shape) {
   std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n";
@@ -53,6 +57,19 @@ std::string configurationText(std::int64_t values, int shape) {
   return text + "</configuration>\n";
 }
 
+// `text`, declared UTF-8, as UTF-16 little-endian with its byte-order mark.
+std::string inUtf16(std::string text) {
+  const std::string utf8 = "encoding=\"UTF-8\"";
+  text.replace(text.find(utf8), utf8.size(), "encoding=\"UTF-16\"");
+  const icu::UnicodeString units = icu::UnicodeString::fromUTF8(text);
+  std::string bytes = "\xFF\xFE";
+  for (std::int32_t i = 0; i < units.length(); ++i) {
+    bytes += static_cast<char>(units[i] & 0xFF);
+    bytes += static_cast<char>(units[i] >> 8);
+  }
+  return bytes;
+}
+
 // The kernel with the standard services and one loaded configuration per
 // (values, shape), made once per run.
 class Loaded {
@@ -61,7 +78,8 @@ class Loaded {
     // A configuration name of its own: the manager hands out one object per name.
     name_ = "bench_" + std::to_string(values) + "_" + std::to_string(shape);
     path_ = std::string(QSK_BENCH_DIR) + "/configuration_" + name_ + ".xml";
-    std::ofstream(path_, std::ios::binary) << configurationText(values, shape);
+    const std::string text = configurationText(values, shape);
+    std::ofstream(path_, std::ios::binary) << (shape == kNodeClassesInUtf16 ? inUtf16(text) : text);
     QSKResult_22_9 granted;
     QSKIService service = host().getService("QSK.Framework.ConfigurationManager", "", granted);
     manager_ = narrow<QSKIConfigurationManagerInterface>(service);
@@ -171,6 +189,11 @@ void Files(benchmark::internal::Benchmark* benchmark) {
 }
 
 BENCHMARK(BM_LoadFromFile)->Apply(Files);
+BENCHMARK(BM_LoadFromFile)
+    ->ArgNames({"values", "shape"})
+    ->Args({10000, kNodeClassesInUtf16})
+    ->Args({100000, kNodeClassesInUtf16})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetNames)
     ->ArgNames({"values", "one_list"})
     ->Args({10000, kNodeClasses})
