@@ -1,6 +1,7 @@
 #include "qsk/string_utility.h"
 
 #include <unicode/utf16.h>
+#include <unicode/utf8.h>
 
 #include <cstring>
 #include <new>
@@ -89,27 +90,10 @@ std::size_t decodeUtf8(std::string_view text, UChar* to) {
 }
 
 // Writes the UTF-8 of `code` at `to`; returns the number of bytes.
-std::size_t putUtf8(char32_t code, char* to) {
-  if (code < 0x80) {
-    to[0] = static_cast<char>(code);
-    return 1;
-  }
-  if (code < 0x800) {
-    to[0] = static_cast<char>(0xC0 | (code >> 6));
-    to[1] = static_cast<char>(0x80 | (code & 0x3F));
-    return 2;
-  }
-  if (code < 0x10000) {
-    to[0] = static_cast<char>(0xE0 | (code >> 12));
-    to[1] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    to[2] = static_cast<char>(0x80 | (code & 0x3F));
-    return 3;
-  }
-  to[0] = static_cast<char>(0xF0 | (code >> 18));
-  to[1] = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-  to[2] = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-  to[3] = static_cast<char>(0x80 | (code & 0x3F));
-  return 4;
+std::size_t putUtf8(UChar32 code, char* to) {
+  std::size_t length = 0;
+  U8_APPEND_UNSAFE(to, length, code);
+  return length;
 }
 
 // `text` resized to `size` bytes. A string that has to grow is made anew at
