@@ -3,6 +3,7 @@
 #include "framework/remoting/dfw/config/dfwconfigreader.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "framework/remoting/dfw/common/name_suggestion.h"
@@ -49,17 +50,34 @@ DfwConfigReader::~DfwConfigReader() = default;
 void DfwConfigReader::check_node_classes(const QSKSequence<std::string>& defined,
                                          const std::string& definer,
                                          QSKSequence<ConfigFinding>& sink) {
-  std::vector<std::string> names(defined.begin(), defined.end());
+  const std::vector<std::string> names(defined.begin(), defined.end());
+  // The RSM file's text is read only when a node class is not defined.
+  std::optional<XmlNamePlaces> text;
   for (const RSMNodeClassUse& use : rsm_node_class_uses) {
     if (std::find(names.begin(), names.end(), use.node_class) != names.end()) continue;
     ConfigFinding finding = use.place;
     finding.code = "unknown-node-class";
     finding.message =
         "node class \"" + use.node_class + "\"" + use.context + " is not defined by " + definer;
+    std::vector<TextSpot> spots;
+    if (finding.line > 0) {
+      if (!text) text.emplace(ReadFindings::name_places_of(finding.file, finding.source_digest));
+      if (!use.up) {
+        if (std::optional<TextSpot> spot =
+                text->text_of(finding.line, finding.column, use.node_class)) {
+          spots.push_back(std::move(*spot));
+        }
+      } else if (std::optional<NamePlaces> places =
+                     text->find(finding.entry, finding.line, finding.column, *use.up)) {
+        finding.line = places->line;
+        finding.column = places->column;
+        spots = std::move(places->spots);
+      }
+    }
     const std::string suggestion = nearest_name(use.node_class, names);
     if (!suggestion.empty()) {
       finding.message += "; did you mean \"" + suggestion + "\"?";
-      for (const TextSpot& spot : use.spots) {
+      for (const TextSpot& spot : spots) {
         finding.replacements.push_back(
             {finding.file, spot.line, spot.column, spot.text, suggestion});
       }

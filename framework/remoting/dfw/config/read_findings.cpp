@@ -141,42 +141,18 @@ void ReadFindings::warn(const char* code, std::string message, const std::string
   append(std::move(finding));
 }
 
-const XmlNamePlaces& ReadFindings::name_places() {
-  if (!names_) {
-    // The file as loaded; one that cannot be read again, or holds other
-    // bytes by now, gives no places.
-    std::string text;
-    std::string reason;
-    if (!QSK::Platform::readRegularFile(file_, std::numeric_limits<std::uint64_t>::max(), text,
-                                        reason) ||
-        QSK::contentDigest(text) != digest_) {
-      text.clear();
-    }
-    names_.emplace(std::move(text));
+XmlNamePlaces ReadFindings::name_places_of(const std::string& file, std::uint64_t digest) {
+  std::string text;
+  std::string reason;
+  if (!QSK::Platform::readRegularFile(file, std::numeric_limits<std::uint64_t>::max(), text,
+                                      reason) ||
+      QSK::contentDigest(text) != digest) {
+    text.clear();
   }
-  return *names_;
+  return XmlNamePlaces(std::move(text));
 }
 
-ConfigFinding ReadFindings::at_name(const std::string& entry, std::size_t up,
-                                    std::vector<TextSpot>& spots) {
-  ConfigFinding finding;
-  finding.file = file_;
-  finding.entry = entry;
-  finding.source_digest = digest_;
-  const LeafPlace leaf = place_of(entry);
-  finding.line = leaf.line;
-  finding.column = leaf.column;
-  if (leaf.line <= 0) return finding;
-  if (std::optional<NamePlaces> places = name_places().find(entry, leaf.line, leaf.column, up)) {
-    finding.line = places->line;
-    finding.column = places->column;
-    spots = std::move(places->spots);
-  }
-  return finding;
-}
-
-ConfigFinding ReadFindings::at_value(const std::string& entry, std::size_t value,
-                                     std::string_view text, std::vector<TextSpot>& spots) {
+ConfigFinding ReadFindings::at_leaf(const std::string& entry, std::size_t value) {
   ConfigFinding finding;
   finding.file = file_;
   finding.entry = entry;
@@ -184,23 +160,28 @@ ConfigFinding ReadFindings::at_value(const std::string& entry, std::size_t value
   const LeafPlace leaf = place_of(entry, value);
   finding.line = leaf.line;
   finding.column = leaf.column;
-  if (leaf.line <= 0) return finding;
-  if (std::optional<TextSpot> spot = name_places().text_of(leaf.line, leaf.column, text)) {
-    spots.push_back(std::move(*spot));
-  }
   return finding;
 }
 
 void ReadFindings::warn_at_name(const char* code, std::string message, const std::string& entry,
                                 std::size_t up, const std::string& replacement) {
   if (!collecting()) return;
-  std::vector<TextSpot> spots;
-  ConfigFinding finding = at_name(entry, up, spots);
+  ConfigFinding finding = at_leaf(entry);
   finding.code = code;
   finding.message = std::move(message);
-  if (!replacement.empty()) {
-    for (const TextSpot& spot : spots) {
-      finding.replacements.push_back({file_, spot.line, spot.column, spot.text, replacement});
+  // The leaf's own name without a correction needs no look at the text.
+  if (finding.line > 0 && (up > 0 || !replacement.empty())) {
+    // The file's text as loaded, read once a finding needs it.
+    if (!names_) names_.emplace(name_places_of(file_, digest_));
+    if (const std::optional<NamePlaces> places =
+            names_->find(entry, finding.line, finding.column, up)) {
+      finding.line = places->line;
+      finding.column = places->column;
+      if (!replacement.empty()) {
+        for (const TextSpot& spot : places->spots) {
+          finding.replacements.push_back({file_, spot.line, spot.column, spot.text, replacement});
+        }
+      }
     }
   }
   append(std::move(finding));

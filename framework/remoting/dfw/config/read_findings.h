@@ -81,13 +81,12 @@ class ReadFindings {
   // suggests it in place of that component, as the edits that make it.
   void warn_at_name(const char* code, std::string message, const std::string& entry, std::size_t up,
                     const std::string& replacement = {});
-  // A finding without code or message, placed as warn_at_name places it;
-  // where the component is written goes to `spots`.
-  ConfigFinding at_name(const std::string& entry, std::size_t up, std::vector<TextSpot>& spots);
-  // A finding without code or message at value `value` of `entry`, whose
-  // trimmed text is `text`; where that text is written goes to `spots`.
-  ConfigFinding at_value(const std::string& entry, std::size_t value, std::string_view text,
-                         std::vector<TextSpot>& spots);
+  // A finding without code or message at value `value` of `entry` (its
+  // leaf), for a warning that is made later, if at all.
+  ConfigFinding at_leaf(const std::string& entry, std::size_t value = kWholeEntry);
+  // The text of `file` for finding where names are written, when it still
+  // holds the bytes of `digest`; else a text that gives no places.
+  static XmlNamePlaces name_places_of(const std::string& file, std::uint64_t digest);
   // Where value `value` of `entry` starts in the loaded file.
   LeafPlace place_of(const std::string& entry, std::size_t value = kWholeEntry);
   // " (line N)" for that place, or nothing when it is unknown.
@@ -95,8 +94,6 @@ class ReadFindings {
 
  private:
   void append(ConfigFinding finding);
-  // The loaded file's text, read when first needed.
-  const XmlNamePlaces& name_places();
 
   QSKSequence<ConfigFinding>* sink_ = nullptr;
   QSKIDfwConfigFindingSink* stream_ = nullptr;

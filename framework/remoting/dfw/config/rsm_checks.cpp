@@ -68,9 +68,10 @@ void RSMChecks::note_node_class_groups(const RSMEntry& entry) {
       continue;
     }
     const std::string first(at->first_entry);
-    std::vector<TextSpot> spots;
-    ConfigFinding place = findings_.at_name(first, components_of(first) - depth_of(*at), spots);
-    node_class_uses_.push_back({std::string(at->name), {}, std::move(place), std::move(spots)});
+    node_class_uses_.push_back({std::string(at->name),
+                                {},
+                                findings_.at_leaf(first),
+                                components_of(first) - depth_of(*at)});
   }
 }
 
@@ -99,12 +100,9 @@ void RSMChecks::note_value(const RSMEntry& entry, std::size_t index, std::string
   }
   if (index == 0 && !below_misnamed) note_node_class_groups(entry);
   if (use == RSMEntryUse::kFamilyNodeClass && !value.empty()) {
-    const std::string entry_name(entry.full_name);
-    std::vector<TextSpot> spots;
-    ConfigFinding place = findings_.at_value(entry_name, index, value, spots);
-    node_class_uses_.push_back({std::string(value),
-                                " of family \"" + std::string(entry.group->name) + "\"",
-                                std::move(place), std::move(spots)});
+    node_class_uses_.push_back(
+        {std::string(value), " of family \"" + std::string(entry.group->name) + "\"",
+         findings_.at_leaf(std::string(entry.full_name), index), std::nullopt});
   }
   if (use != RSMEntryUse::kServices) return;
   // Every services value goes to the service table, in this order.

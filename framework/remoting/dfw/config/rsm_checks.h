@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,9 +22,12 @@ namespace QSK::Framework::Remoting {
 // against an NCC file later.
 struct RSMNodeClassUse {
   std::string node_class;
-  std::string context;          // " of family \"core\"", or empty for a node class group
-  ConfigFinding place;          // file, line, column, entry and digest; no code or message
-  std::vector<TextSpot> spots;  // where the name is written
+  std::string context;  // " of family \"core\"", or empty for a node class group
+  ConfigFinding place;  // of the leaf: file, line, column, entry, digest; no code or message
+  // A node class group: the component of the entry that names it, counted
+  // from the last (XmlNamePlaces::find); a node_class_name: none, as the
+  // name is its value.
+  std::optional<std::size_t> up;
 };
 
 // Each call does nothing while `findings` does not collect. REQUIRES: the
