@@ -9,3 +9,6 @@
 # The scripts learn what they need of this tree from the file written here.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/settings.cmake.in
                ${PROJECT_BINARY_DIR}/packaging/settings.cmake @ONLY)
+if(WIN32)
+  include(${PROJECT_SOURCE_DIR}/packaging/windows/documents.cmake)
+endif()

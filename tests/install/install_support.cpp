@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <regex>
-#include <sstream>
 
 namespace QSK::Testing {
 
@@ -41,20 +40,6 @@ HelpListing listHelp(const std::string& help) {
     }
   }
   return listing;
-}
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> splitWords(const std::string& text) {
-  std::vector<std::string> words;
-  std::istringstream in(text);
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
 }
 
 }  // namespace QSK::Testing

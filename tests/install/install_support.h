@@ -25,8 +25,4 @@ struct HelpListing {
 };
 HelpListing listHelp(const std::string& help);
 
-std::vector<std::string> splitLines(const std::string& text);
-// `text` split at blanks, empty pieces dropped.
-std::vector<std::string> splitWords(const std::string& text);
-
 }  // namespace QSK::Testing

@@ -44,6 +44,11 @@ ProcessResult runGuarded(const std::vector<std::string>& argv, const ProcessOpti
 // Exit status and both outputs, for failure messages.
 std::string describe(const ProcessResult& result);
 
+// `text` split into lines, without their line ends.
+std::vector<std::string> splitLines(const std::string& text);
+// `text` split at blanks, empty pieces dropped.
+std::vector<std::string> splitWords(const std::string& text);
+
 // A host of a test's making: private UTS and mount namespaces with their own
 // host name, an /etc/hosts holding `hosts` and an /etc/nsswitch.conf of
 // "hosts: files", so that names resolve from that file alone and nothing is
