@@ -7,7 +7,6 @@
 #include <sstream>
 #include <string>
 
-#include "tests/support/platform_facts.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -39,7 +38,7 @@ TEST(BuildTreeModules, KeepTheirDebugInformationInAFileBesideThem) {
       buildProgram("dfwconfig"),
       buildSharedLibrary("QSKKernelUtil_22_9"),
       buildSharedLibrary("QSKServices_22_9"),
-      buildLibDirectory() + "/" + platformFacts().moduleFileName("DfwConfigReader"),
+      buildComponent(),
       buildBinDirectory() + "/libstdc++-6.dll",  // a runtime DLL copied into the tree
   };
   for (const std::string& module : modules) {
