@@ -56,6 +56,14 @@ foreach(dll IN LISTS QSK_RUNTIME_DLLS)
     separate_arguments(strip UNIX_COMMAND "${strip}")
     execute_process(COMMAND ${keep} COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND ${strip} COMMAND_ERROR_IS_FATAL ANY)
+    # ICU's data library (5 MB of tables, no code) with its sections at page
+    # boundaries in the file: wine then maps it and pages in what ICU reads,
+    # where with the linker's 512-byte alignment it reads all of it at every
+    # start (a C++ program importing ICU: 22 -> 16 ms).
+    if(name MATCHES "^icudt")
+      execute_process(COMMAND ${CMAKE_OBJCOPY} --file-alignment 4096 ${copy}
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()
   endif()
   list(APPEND qsk_runtime_copies ${copy})
 endforeach()
