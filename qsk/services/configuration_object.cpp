@@ -171,7 +171,7 @@ class Configuration final
     if (positions != nullptr) {
       // The element tree freed below what keeping positions allocated
       // stayed resident (glibc): a 10 MB file of 2.5M leaves peaked at
-      // 350 MB instead of 213 MB.
+      // 350 MB instead of 225 MB.
       std::string().swap(document);
       QSK::Platform::releaseFreedMemory();
     }
