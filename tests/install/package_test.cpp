@@ -240,7 +240,6 @@ TEST(DebianPackages, DependOnThePackagesOfTheirLibraries) {
 // knows only the packages they depend on (as this machine has them), used
 // from there, then purged.
 TEST(DebianPackages, InstallIntoAnEmptyRootRunAndPurgeWithoutTrace) {
-  const std::string hostStatusBefore = readFile("/var/lib/dpkg/status");
   TempDir root;
   std::string status;
   std::vector<std::string> debs;
@@ -302,8 +301,14 @@ TEST(DebianPackages, InstallIntoAnEmptyRootRunAndPurgeWithoutTrace) {
     if (!relative.starts_with("var")) left.push_back(relative);
   }
   EXPECT_THAT(left, ::testing::IsEmpty());
-  // This machine's own database never saw them.
-  EXPECT_EQ(readFile("/var/lib/dpkg/status"), hostStatusBefore);
+  // This machine's own database and tree never saw them (compared by name:
+  // its database may change meanwhile for reasons of its own).
+  const std::string hostStatus = readFile("/var/lib/dpkg/status");
+  for (const char* package : kAllPackages) {
+    EXPECT_THAT(hostStatus, Not(HasSubstr(std::string("Package: ") + package + "\n"))) << package;
+  }
+  EXPECT_FALSE(std::filesystem::exists("/usr/bin/dfwconfig"));
+  EXPECT_FALSE(std::filesystem::exists(std::string("/usr/") + QSK_COMPONENT_DIR_REL));
 }
 
 TEST_F(UnpackedPackageTest, ManualPageShowsEveryCommandAndOptionOfHelp) {
