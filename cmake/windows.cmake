@@ -43,6 +43,12 @@ foreach(rule CMAKE_CXX_LINK_EXECUTABLE CMAKE_CXX_CREATE_SHARED_LIBRARY
   list(APPEND ${rule} "${qsk_keep_debug}" "${qsk_strip_debug}")
 endforeach()
 
+# Sections at page boundaries in the file, so that wine maps the build's
+# modules and pages in what runs instead of reading each one whole at every
+# start (dfwconfig --quiet ncc, with ICU's data DLL aligned as below too:
+# 41.3 -> 33.2 ms, medians of 41 interleaved runs).
+add_link_options(LINKER:--file-alignment,4096)
+
 set(qsk_runtime_copies)
 foreach(dll IN LISTS QSK_RUNTIME_DLLS)
   get_filename_component(name ${dll} NAME)
