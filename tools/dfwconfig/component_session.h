@@ -15,7 +15,7 @@ namespace QSK::Tools::DfwConfig {
 // (<exe dir>/../lib/<multiarch>/qsk/components/<module>; on Windows
 // <exe dir>/<module>), in the build tree and in an installed tree alike.
 std::string defaultComponentPath();
-// The message tables beside the tool: <exe dir>/../share/qsk/messages.
+// The message tables installed with the tool: <exe dir>/../share/qsk/messages.
 std::string messageDirectory();
 
 // One service object of the reader, seen through its two interfaces; holds

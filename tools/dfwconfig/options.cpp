@@ -227,7 +227,7 @@ std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& 
       ->type_name("DIR")
       ->allow_extra_args(false);
   app.add_option("--component", options.componentPath,
-                 "The component library to load (default: the one beside the tool)")
+                 "The component library to load (default: the one installed with the tool)")
       ->type_name("PATH");
   app.add_flag("--strict", options.strict, "Count warnings as failures (exit status 1)");
   app.add_option("--max-diagnostics", options.maxDiagnostics,

@@ -50,7 +50,7 @@ struct ToolOptions {
   std::vector<std::pair<std::string, std::string>> settings;
   // --resource DIR, in command-line order.
   std::vector<std::string> resources;
-  std::string componentPath;  // empty: the component beside the tool
+  std::string componentPath;  // empty: the component installed with the tool
 };
 
 // Parses the command line into `options`. Returns an exit status when the
