@@ -355,6 +355,12 @@ bool readRegularFile(const std::string& path, std::uint64_t maxBytes, std::strin
 
 std::unique_ptr<StandardInputCopy> StandardInputCopy::make(std::uint64_t maxBytes,
                                                            std::string& error) {
+  // A closed standard input would otherwise give its number to the copy,
+  // which would then be read as the input.
+  if (::fcntl(STDIN_FILENO, F_GETFD) < 0) {
+    error = "cannot read standard input: " + errnoText(errno);
+    return nullptr;
+  }
   const char* tmpdir = std::getenv("TMPDIR");
   const std::string directory = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
   std::string name = directory + "/dfwconfig-stdin-XXXXXX";

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/platform_facts.h"
 #include "tests/tool/tool_runner.h"
 
 namespace QSK::Testing {
@@ -122,6 +123,16 @@ TEST_F(StandardInputTest, AmongOtherFilesAndForCheck) {
         << describe(check);
     EXPECT_EQ(check.out.find('\n'), check.out.size() - 1) << "one read only:\n" << check.out;
   }
+}
+
+TEST_F(StandardInputTest, ClosedIsAFailureWithTheSystemsReason) {
+  ProcessOptions options;
+  options.inputClosed = true;
+  const ProcessResult r = runTool({"ncc", "-"}, options);
+  EXPECT_EQ(r.exitCode, 3) << describe(r);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "dfwconfig: cannot read standard input: " +
+                       std::string(platformFacts().closedOutputText) + "\n");
 }
 
 TEST_F(StandardInputTest, MisuseIsBadUsage) {

@@ -28,6 +28,8 @@ struct ProcessOptions {
   Output output = Output::kCaptured;
   // Standard error closed instead of captured (`err` stays empty).
   bool errorClosed = false;
+  // Standard input closed instead of fed with `input`.
+  bool inputClosed = false;
 };
 
 struct ProcessResult {

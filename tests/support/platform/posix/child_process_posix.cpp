@@ -60,7 +60,11 @@ ProcessResult runChild(const std::vector<std::string>& argv, const ProcessOption
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
+  if (options.inputClosed) {
+    posix_spawn_file_actions_addclose(&actions, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
+  }
   int brokenPipe[2] = {-1, -1};
   switch (options.output) {
     case ProcessOptions::Output::kCaptured:

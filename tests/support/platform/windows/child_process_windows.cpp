@@ -259,7 +259,7 @@ ProcessResult runChild(const std::vector<std::string>& argv, const ProcessOption
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inRead.get();
+    startup.hStdInput = options.inputClosed ? nullptr : inRead.get();
     startup.hStdError = options.errorClosed ? nullptr : errWrite.get();
     // The child shares this console (no CREATE_NO_WINDOW): with a console of
     // its own, a missing standard output would be given the console's.
