@@ -566,6 +566,45 @@ TEST_F(ReadFindingsTest, TheSchemasAndTheReadmeFollowTheRsmRules) {
   }
 }
 
+// The patterns the table documents are the placements the tree gives: each
+// services pattern, with each execution type, places its services with that
+// type, the family and the node class it names, without a structural
+// finding; and each variable stands where its rule says.
+TEST_F(ReadFindingsTest, TheRsmRulesPatternsAreWhatTheTreeDoes) {
+  for (const RSMRule& rule : rsm_rules()) {
+    if (!rule.variable) continue;
+    for (std::string_view type : rsm_execution_types()) {
+      const std::string entry_name = instance_of(std::string(rule.pattern), type);
+      RSMTree tree;
+      RSMServiceTable table;
+      {
+        RSMServiceTable::Update update(table);
+        const std::string family_prefix = instance_of("RSM.TYPE.families.FAMILY.", type);
+        tree.add_entry_value(family_prefix + "node_class_name", "nc", update);
+        RSMEntry& entry = tree.place_entry(entry_name);
+        tree.add_value(entry, "svc", update);
+        EXPECT_NE(rsm_places(entry.group) & rule.validIn, 0u) << entry_name;
+        EXPECT_EQ(rsm_entry_use(entry) == RSMEntryUse::kServices,
+                  rule.placement == RSMPlacement::kServices)
+            << entry_name;
+      }
+      std::vector<std::int32_t> codes;
+      check_structure(*find_child_group(tree.root(), "RSM"),
+                      [&codes](const RSMStructureFinding& f) { codes.push_back(f.code); });
+      EXPECT_EQ(codes, std::vector<std::int32_t>{}) << entry_name;
+      if (rule.placement != RSMPlacement::kServices) continue;
+      const std::string_view pattern = rule.pattern;
+      const bool in_family = pattern.find(kRsmFamilyWord) != std::string_view::npos;
+      const bool in_class = pattern.find(kRsmClassWord) != std::string_view::npos;
+      ASSERT_EQ(table.size(), 1u) << entry_name;
+      const ServiceAttributes attributes = table.attributes(*table.begin());
+      EXPECT_EQ(attributes.kernel, type) << entry_name;
+      EXPECT_EQ(attributes.family, in_family ? "core" : "") << entry_name;
+      EXPECT_EQ(attributes.nodeClass, in_family ? "nc" : in_class ? "big" : "") << entry_name;
+    }
+  }
+}
+
 TEST_F(ReadFindingsTest, LoadFailuresCarryWhereTheyHappened) {
   // A fault in the file: where the configuration manager found it.
   const std::string brokenText = xml("  <a>\n    <b>1</a>\n");
