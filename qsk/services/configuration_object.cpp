@@ -1,7 +1,9 @@
 #include "configuration_object.h"
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -9,7 +11,7 @@
 #include <utility>
 
 #include "configuration_content.h"
-#include "configuration_source.h"
+#include "leaf_index.h"
 #include "platform/platform.h"
 #include "qsk/content_digest.h"
 #include "qsk/environment.h"
@@ -163,6 +165,13 @@ class Configuration final
       sourceDigest_ = digest;
     }
     if (!parseXmlConfiguration(document, *loaded, error, positions.get())) {
+      if (keepPositions_) {
+        const auto signed64 = [](std::uint64_t n) {
+          return static_cast<std::int64_t>(std::min<std::uint64_t>(n, INT64_MAX));
+        };
+        std::lock_guard lock(sourceMutex_);
+        faultPosition_ = {signed64(error.line), signed64(error.column), false};
+      }
       return failure(
           configurationTable(), kSyntaxError,
           {file, std::to_string(error.line), std::to_string(error.column), error.problem});
@@ -210,6 +219,11 @@ class Configuration final
   std::uint64_t sourceDigest() override {
     std::lock_guard lock(sourceMutex_);
     return sourceDigest_;
+  }
+
+  QSKConfigLeafPosition faultPosition() override {
+    std::lock_guard lock(sourceMutex_);
+    return faultPosition_;
   }
 
   QSKResult_22_9 getLeafPositions(const icu::UnicodeString& name,
@@ -318,6 +332,7 @@ class Configuration final
     sourceFile_.clear();
     leaves_.reset();
     sourceDigest_ = 0;
+    faultPosition_ = {0, 0, false};
   }
 
   std::string name_;
@@ -333,6 +348,7 @@ class Configuration final
   std::string sourceFile_;
   std::unique_ptr<LeafIndex> leaves_;
   std::uint64_t sourceDigest_ = 0;  // of the bytes of the last load that kept positions
+  QSKConfigLeafPosition faultPosition_{0, 0, false};  // of the last load, when it failed so
 };
 
 }  // namespace

@@ -366,6 +366,34 @@ TEST_F(LeafPositionTest, PositionsAreThoseOfTheBytesLoaded) {
   EXPECT_EQ(status, kNoPositions);
 }
 
+TEST_F(LeafPositionTest, AFailedLoadKeepsWhereItsFaultIs) {
+  const std::string bad = dir_.write("bad.xml", "<c>\n  <a>1</a>\n\t<b typ=\"int\">2</b>\n</c>\n");
+  const std::string good = dir_.write("good.xml", "<c><a>1</a></c>");
+  static const struct {
+    const char* name;
+    bool keep;
+    bool bad;  // else the good file
+    const char* fault;
+  } loads[] = {
+      {"a fault, positions kept", true, true, "3:5"},
+      {"a success after it", true, false, "0:0"},
+      {"the fault again", true, true, "3:5"},
+      {"the fault, positions not kept", false, true, "0:0"},
+  };
+  auto config = configuration("T");
+  for (const auto& l : loads) {
+    source(config).keepPositions(l.keep);
+    const QSKResult_22_9 result = load(*config, l.bad ? bad : good);
+    const QSKConfigLeafPosition fault = source(config).faultPosition();
+    EXPECT_EQ(std::to_string(fault.line) + ":" + std::to_string(fault.column), l.fault) << l.name;
+    EXPECT_FALSE(fault.holdsValue) << l.name;
+    // The numbers are those that the result's text gives.
+    if (l.keep && l.bad) {
+      EXPECT_EQ(result.toString(0, 0), bad + ":" + l.fault + ": unknown attribute \"typ\"");
+    }
+  }
+}
+
 class SizeLimitTest : public ConfigurationObjectTest {
  protected:
   SizeLimitTest() { options_.maxConfigurationFileBytes = 64; }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "configuration_content.h"
-#include "configuration_source.h"
+#include "leaf_index.h"
 
 namespace QSK::Services::detail {
 

@@ -77,13 +77,13 @@ QSKResult_22_9 DfwConfigReader::read_config_file(
     QSKSequence<icu::UnicodeString>& names, std::string config_name, std::string environment_key,
     icu::UnicodeString default_file) {
   // NOLINTEND(performance-unnecessary-value-param)
-  findings.start_read();
+  findings_.start_read();
   QSKResult_22_9 result = initialize();
   if (!result.ok()) {
     DFW_TRACE(trace_category::cr, "failed to initialize, config_name[" << config_name << "], rstat["
                                                                        << result.toString(0, 1)
                                                                        << "]");
-    findings.failed(result, utf8(file_name));
+    findings_.failed(result, utf8(file_name));
     return result;
   }
   this->config_name = std::move(config_name);
@@ -94,7 +94,7 @@ QSKResult_22_9 DfwConfigReader::read_config_file(
     DFW_TRACE(trace_category::cr, load_trace("set_remoting_file failed, ", this->config_name,
                                              remoting_file_text, result));
     // No file specified is no failure for the readers without a default.
-    if (result.status() != kNoFileSpecified) findings.failed(result, remoting_file_text);
+    if (result.status() != kNoFileSpecified) findings_.failed(result, remoting_file_text);
     return result;
   }
   remoting_file = file_name;
@@ -109,7 +109,7 @@ QSKResult_22_9 DfwConfigReader::read_config_file(
     DFW_TRACE(trace_category::cr,
               load_trace("getService(QSK.Framework.ConfigurationManager) failed, ",
                          this->config_name, remoting_file_text, result));
-    findings.failed(result, remoting_file_text);
+    findings_.failed(result, remoting_file_text);
     return result;
   }
 
@@ -124,27 +124,27 @@ QSKResult_22_9 DfwConfigReader::read_config_file(
   if (!result.ok()) {
     DFW_TRACE(trace_category::cr, load_trace("getConfiguration failed, ", this->config_name,
                                              remoting_file_text, result));
-    findings.failed(result, remoting_file_text);
+    findings_.failed(result, remoting_file_text);
     return result;
   }
 
-  findings.loading(configuration);
+  findings_.loading(configuration);
   std::uint64_t generation = 0;  // never read
   result = configuration->loadFromFile(remoting_file, name, kLoadFlags, kLoadSyntax, generation,
                                        kExpectedEntries);
   if (!result.ok()) {
     DFW_TRACE(trace_category::cr,
               load_trace("loadFromFile failed, ", this->config_name, remoting_file_text, result));
-    findings.failed(result, remoting_file_text);
+    findings_.failed(result, remoting_file_text);
     return result;
   }
 
   result = configuration->getNames(icu::UnicodeString(), names);
   DFW_TRACE(trace_category::cr, load_trace("", this->config_name, remoting_file_text, result));
   if (result.ok()) {
-    findings.loaded(remoting_file_text, configuration);
+    findings_.loaded(remoting_file_text, configuration);
   } else {
-    findings.failed(result, remoting_file_text);
+    findings_.failed(result, remoting_file_text);
   }
   return result;
 }
@@ -182,7 +182,7 @@ DfwConfigReader::FileSearch DfwConfigReader::locate_remoting_file(
       // An environment name is tried where it stands, never in the
       // resource directories.
       remoting_file_text = utf8(file_name);
-      if (!file_exists(files, paths->getAbsolutePath(file_name), false, findings)) {
+      if (!file_exists(files, paths->getAbsolutePath(file_name), false, findings_)) {
         search.result = error(kFileNotFound, remoting_file_text);
         return search;
       }
@@ -190,7 +190,7 @@ DfwConfigReader::FileSearch DfwConfigReader::locate_remoting_file(
   }
 
   if (paths->isAbsolutePath(file_name)) {
-    if (!file_exists(files, file_name, false, findings)) {
+    if (!file_exists(files, file_name, false, findings_)) {
       search.result = error(kFileNotFound, remoting_file_text);
     }
     return search;
@@ -198,7 +198,7 @@ DfwConfigReader::FileSearch DfwConfigReader::locate_remoting_file(
 
   const icu::UnicodeString absolute = paths->getAbsolutePath(file_name);
   search.abs_path = utf8(absolute);
-  if (file_exists(files, absolute, false, findings)) {
+  if (file_exists(files, absolute, false, findings_)) {
     file_name = absolute;
     remoting_file_text = search.abs_path;
     search.outcome = "found";
@@ -217,7 +217,7 @@ DfwConfigReader::FileSearch DfwConfigReader::locate_remoting_file(
     const icu::UnicodeString separator =
         strings().ustringFromString(QSK::Platform::directorySeparatorAfter(directory));
     candidate = strings().join(pieces, separator);
-    found = file_exists(files, candidate, true, findings);
+    found = file_exists(files, candidate, true, findings_);
     if (found) break;
   }
   if (!found) {
@@ -243,7 +243,7 @@ DfwConfigReader::ConfigurationLoad::ConfigurationLoad(DfwConfigReader& reader,
 }
 
 DfwConfigReader::ConfigurationLoad::~ConfigurationLoad() {
-  reader_.findings.released();
+  reader_.findings_.released();
   if (!keep_registered_ && std::uncaught_exceptions() == exceptions_at_start_) {
     reader_.release_configuration();
   }

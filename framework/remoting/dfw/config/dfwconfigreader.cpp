@@ -53,7 +53,7 @@ void DfwConfigReader::check_node_classes(const QSKSequence<std::string>& defined
   const std::vector<std::string> names(defined.begin(), defined.end());
   // The RSM file's text is read only when a node class is not defined.
   std::optional<XmlNamePlaces> text;
-  for (const RSMNodeClassUse& use : rsm_node_class_uses) {
+  for (const RSMNodeClassUse& use : rsm_node_class_uses_) {
     if (std::find(names.begin(), names.end(), use.node_class) != names.end()) continue;
     ConfigFinding finding = use.place;
     finding.code = "unknown-node-class";
@@ -87,11 +87,11 @@ void DfwConfigReader::check_node_classes(const QSKSequence<std::string>& defined
 }
 
 void DfwConfigReader::collect_findings(QSKSequence<ConfigFinding>* findings) {
-  this->findings.collect_into(findings);
+  findings_.collect_into(findings);
 }
 
 void DfwConfigReader::stream_findings(QSKIDfwConfigFindingSink* sink) {
-  this->findings.stream_into(sink);
+  findings_.stream_into(sink);
 }
 
 QSKResult_22_9 DfwConfigReader::initialize() {

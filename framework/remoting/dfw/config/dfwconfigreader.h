@@ -173,11 +173,11 @@ class DfwConfigReader : public generated::DfwConfigReaderBase {
   std::string remoting_file_text;
   std::uint32_t message_table_id = 0xFFFFFFFFu;
   QSKSmartPointer<QSKIConfigurationManagerInterface> config_manager;
-  std::unique_ptr<RSMTree> rsm_tree;  // the tree of the last read
-  RSMServiceTable rsm_service_table;
-  ReadFindings findings;  // for the caller of collect_findings; idle while nobody collects
+  std::unique_ptr<RSMTree> rsm_tree_;  // the tree of the last read
+  RSMServiceTable rsm_service_table_;
+  ReadFindings findings_;  // for the caller of collect_findings; idle while nobody collects
   // The node classes that the last read_rsm's file names, while collecting.
-  std::vector<RSMNodeClassUse> rsm_node_class_uses;
+  std::vector<RSMNodeClassUse> rsm_node_class_uses_;
 };
 
 }  // namespace QSK::Framework::Remoting

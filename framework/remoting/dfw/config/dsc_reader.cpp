@@ -89,8 +89,8 @@ QSKResult_22_9 DfwConfigReader::read_dsc(icu::UnicodeString& fileName,
       SDAddrInfo record;
       SDValueParts parts;
       std::int32_t code = parse_sd_value(text, record, parts);
-      if (code == 0 && findings.collecting()) {
-        warn_bad_ports(findings, parts, record, name, static_cast<std::size_t>(index));
+      if (code == 0 && findings_.collecting()) {
+        warn_bad_ports(findings_, parts, record, name, static_cast<std::size_t>(index));
       }
       if (code == 0) {
         DFW_TRACE(trace_category::dr, sd_addr_text(record));
@@ -102,11 +102,11 @@ QSKResult_22_9 DfwConfigReader::read_dsc(icu::UnicodeString& fileName,
         QSKResult_22_9 result =
             error(code, remoting_file_text, code == kDscUnresolvable ? sd_addr_text(record) : text);
         DFW_TRACE(trace_category::dr, result.toString(0, 1));
-        if (findings.collecting()) {
-          findings.failed(result, remoting_file_text, QSK::StringUtility::utf8(name),
-                          static_cast<std::size_t>(index),
-                          code == kDscUnresolvable ? why_hosts_unresolvable(parts, version)
-                                                   : explain_sd_value(text, code));
+        if (findings_.collecting()) {
+          findings_.failed(result, remoting_file_text, QSK::StringUtility::utf8(name),
+                           static_cast<std::size_t>(index),
+                           code == kDscUnresolvable ? why_hosts_unresolvable(parts, version)
+                                                    : explain_sd_value(text, code));
         }
         return result;
       }

@@ -227,7 +227,7 @@ void DfwConfigReader::collect_node_classes(QSKIConfigurationInterface& configura
                                            NodeClassTable& node_classes) {
   const auto& strings = QSK::StringUtility::baseStringUtilityInstance_22_9();
   CollectedNodeClass* current = nullptr;
-  NccChecks checks(findings, configuration, names);
+  NccChecks checks(findings_, configuration, names);
   for (std::size_t at = 0; at < names.length(); ++at) {
     const icu::UnicodeString& entry = names[at];
     const auto position = static_cast<std::uint32_t>(at);

@@ -1,12 +1,12 @@
 #include "framework/remoting/dfw/config/read_findings.h"
 
-#include <charconv>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
 
-#include "framework/remoting/dfw/config/dfwconfigreader.h"
+#include "framework/remoting/dfw/config/dfwconfigreader_errors.h"
 #include "platform/platform.h"
 #include "qsk/content_digest.h"
 #include "qsk/message_tables.h"
@@ -26,10 +26,9 @@ const QSK::StringUtility::BaseStringUtility& strings() {
   return QSK::StringUtility::baseStringUtilityInstance_22_9();
 }
 
-std::int32_t number_of(const std::string& text) {
-  std::int32_t value = 0;
-  const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return status == std::errc() && end == text.data() + text.size() && value > 0 ? value : 0;
+// A line or column as a finding holds it: 0 when unknown or beyond 32 bits.
+std::int32_t position_number(std::int64_t n) {
+  return n > 0 && n <= INT32_MAX ? static_cast<std::int32_t>(n) : 0;
 }
 
 // "<table>.<code>". A failure without a table of its own is the reader's, made
@@ -95,11 +94,15 @@ void ReadFindings::failed(const QSKResult_22_9& result, const std::string& file,
   const bool from_manager = table && *table == kConfigurationTable && result.paramCount() >= 2;
   if (from_manager) finding.file = result.param(0);
   if (from_manager && result.code() == kFaultInFile && result.paramCount() == 4) {
-    finding.line = number_of(result.param(1));
-    finding.column = number_of(result.param(2));
     finding.message = result.param(3);
-    // The configuration that failed to load took the digest of what it read.
-    if (!source_.isNull()) finding.source_digest = source_->sourceDigest();
+    // The configuration that failed to load kept where the fault is and
+    // took the digest of what it read.
+    if (!source_.isNull()) {
+      const QSKConfigLeafPosition fault = source_->faultPosition();
+      finding.line = position_number(fault.line);
+      finding.column = position_number(fault.column);
+      finding.source_digest = source_->sourceDigest();
+    }
   } else if (from_manager && result.code() == kFileRefused) {
     finding.message = result.param(1);
   } else if (result.code() == kFileNotFound && !looked_at_.empty()) {
@@ -193,10 +196,7 @@ LeafPlace ReadFindings::place_of(const std::string& entry, std::size_t value) {
   const std::int64_t wanted =
       value == kWholeEntry || value > INT64_MAX ? -1 : static_cast<std::int64_t>(value);
   if (!source_->getLeafPosition(strings().ustringFromString(entry), wanted, leaf).ok()) return {};
-  const auto clamp = [](std::int64_t n) {
-    return n > 0 && n <= INT32_MAX ? static_cast<std::int32_t>(n) : 0;
-  };
-  return {clamp(leaf.line), clamp(leaf.column)};
+  return {position_number(leaf.line), position_number(leaf.column)};
 }
 
 std::string ReadFindings::line_note(const std::string& entry, std::size_t value) {

@@ -155,7 +155,7 @@ void RSMChecks::finish(RSMServiceTable::Update& table) {
                      entry_name);
     }
     const RSMGroup& group = *entry->group;
-    if (is_family_group(group) && entry->nodeClass.empty() && !group.nodeClass.empty()) {
+    if (is_family_group(group) && entry->node_class.empty() && !group.nodeClass.empty()) {
       const std::string node_class_entry =
           entry_name.substr(0, entry_name.size() - entry->name.size()) +
           std::string(rsm_rule_of(RSMPlacement::kFamilyNodeClass).name);

@@ -35,7 +35,7 @@ void apply_placement_rules(RSMGroup& group, RSMEntryUse use, std::string_view va
   const std::uint32_t places = rsm_places(group.parent);
   const std::string_view grandparent = name_of(parent_of(group.parent));
   for (const RSMRule& rule : rsm_rules()) {
-    if (rule.variable || (rule.validIn & places) == 0) continue;
+    if (rule.variable || (rule.valid_in & places) == 0) continue;
     switch (rule.placement) {
       case RSMPlacement::kExecutionType:
         group.execType = group.name;
@@ -86,7 +86,7 @@ class StructureCheck {
       rule = rsm_rule_at(group.name, false, kInRsm);
     }
     if (rule == nullptr) return;  // a family, a node class or a name of no rule
-    if (rule->validIn == kInRoot) {
+    if (rule->valid_in == kInRoot) {
       // Where the check starts: the children must be execution types.
       for (const auto& [name, child] : group.children) {
         if (is_execution_type(name)) {
@@ -97,9 +97,9 @@ class StructureCheck {
       }
       return;
     }
-    if ((rsm_places(parent) & rule->validIn) != 0) {
+    if ((rsm_places(parent) & rule->valid_in) != 0) {
       check_children(group);
-    } else if ((rule->validIn & (kInFamily | kInNodeClass)) != 0 && parent != nullptr) {
+    } else if ((rule->valid_in & (kInFamily | kInNodeClass)) != 0 && parent != nullptr) {
       // A group that may stand in a family or node class is said to be
       // misplaced by where its parent stands.
       report(kMisplacedGroup, group, parent->name, name_of(parent->parent));
@@ -134,7 +134,7 @@ ServiceAttributes RSMVariable::attributes() const {
   ServiceAttributes attributes;
   attributes.kernel = entry->kernel;
   attributes.family = entry->family;
-  attributes.nodeClass = entry->nodeClass;
+  attributes.nodeClass = entry->node_class;
   return attributes;
 }
 
@@ -193,8 +193,8 @@ void RSMTree::add_value(RSMEntry& entry, std::string_view value, RSMServiceTable
     apply_placement_rules(*entry.group, RSMEntryUse::kServices, {});
     entry.kernel = entry.group->execType;
     entry.family = entry.group->family;
-    entry.nodeClass = entry.group->nodeClass;
-    entry.table_placement = table.placement(entry.kernel, entry.family, entry.nodeClass);
+    entry.node_class = entry.group->nodeClass;
+    entry.table_placement = table.placement(entry.kernel, entry.family, entry.node_class);
     entry.placed = true;
   }
   // Everything that can fail comes before the table's set(), so that the

@@ -44,7 +44,7 @@ struct RSMEntry {
   RSMEntryUse use = RSMEntryUse::kNone;  // by its name and place
   std::string_view kernel;
   std::string_view family;
-  std::string_view nodeClass;
+  std::string_view node_class;
   std::uint32_t table_placement = 0;
 };
 

@@ -85,21 +85,21 @@ QSKResult_22_9 DfwConfigReader::read_rsm(icu::UnicodeString& fileName,
   build_rsm_tree(load.configuration(), load.names());
   load.let_go_of_entries();
   const bool dumps = trace_enabled(trace_category::rr);
-  if (dumps) dump_group(rsm_tree->root(), 0);
+  if (dumps) dump_group(rsm_tree_->root(), 0);
   append_rsm_services(records);
   if (dumps) {
     print_rsm();
-    dump_group(rsm_tree->root(), 0);
+    dump_group(rsm_tree_->root(), 0);
   }
   return check_rsm_structure(file_text, dumps);
 }
 
 void DfwConfigReader::build_rsm_tree(QSKIConfigurationInterface& configuration,
                                      const QSKSequence<icu::UnicodeString>& names) {
-  rsm_tree = std::make_unique<RSMTree>();
-  RSMServiceTable::Update table(rsm_service_table);
-  rsm_node_class_uses.clear();
-  RSMChecks checks(findings, rsm_node_class_uses);
+  rsm_tree_ = std::make_unique<RSMTree>();
+  RSMServiceTable::Update table(rsm_service_table_);
+  rsm_node_class_uses_.clear();
+  RSMChecks checks(findings_, rsm_node_class_uses_);
   // Reused from entry to entry and value to value.
   std::string name;
   std::string value;
@@ -119,19 +119,19 @@ void DfwConfigReader::build_rsm_tree(QSKIConfigurationInterface& configuration,
       configuration.getString(entry, false, raw);
       const std::string_view text = stripped(raw);
       DFW_TRACE_IN(kReadRsm, trace_category::rr, name << "=" << text);
-      RSMEntry& placed = rsm_tree->place_entry(name);
-      rsm_tree->add_value(placed, text, table);
+      RSMEntry& placed = rsm_tree_->place_entry(name);
+      rsm_tree_->add_value(placed, text, table);
       checks.value(placed, 0, text);
       continue;
     }
     raw_values.setLength(0);
     configuration.getStringList(entry, false, raw_values);
     if (raw_values.empty()) continue;
-    RSMEntry& placed = rsm_tree->place_entry(name);
+    RSMEntry& placed = rsm_tree_->place_entry(name);
     for (std::size_t index = 0; index < raw_values.length(); ++index) {
       const std::string_view text = stripped(raw_values[index]);
       DFW_TRACE_IN(kReadRsm, trace_category::rr, name << "[" << index << "]=" << text);
-      rsm_tree->add_value(placed, text, table);
+      rsm_tree_->add_value(placed, text, table);
       checks.value(placed, index, text);
     }
   }
@@ -142,9 +142,9 @@ void DfwConfigReader::append_rsm_services(QSKSequence<RSMService>& records) {
   QSKSmartPointer<QSKIRegExpFactoryInterface> factory = regexp_factory(*serviceAccess());
   QSKSmartPointer<QSKIRegExpInterface> matcher;
   factory->createRegExp(icu::UnicodeString("*"), true, true, matcher);
-  records.reserve(records.length() + rsm_service_table.size());
-  for (const RSMServiceTable::Entry& service : rsm_service_table) {
-    const std::string_view name = rsm_service_table.name(service);
+  records.reserve(records.length() + rsm_service_table_.size());
+  for (const RSMServiceTable::Entry& service : rsm_service_table_) {
+    const std::string_view name = rsm_service_table_.name(service);
     if (has_wildcard(name)) {
       if (matcher.get() == nullptr) {
         report_rejection("pattern " + std::string(name) +
@@ -160,7 +160,7 @@ void DfwConfigReader::append_rsm_services(QSKSequence<RSMService>& records) {
     // Built in place: a record is large, and most of it stays empty.
     RSMService& record = records.emplaceBack();
     assign_record_text(record.serviceName, name);
-    const RSMServiceTable::Placement& placement = rsm_service_table.placement(service);
+    const RSMServiceTable::Placement& placement = rsm_service_table_.placement(service);
     assign_record_text(record.attributes.kernel, placement.kernel);
     assign_record_text(record.attributes.family, placement.family);
     assign_record_text(record.attributes.nodeClass, placement.nodeClass);
@@ -168,10 +168,10 @@ void DfwConfigReader::append_rsm_services(QSKSequence<RSMService>& records) {
 }
 
 QSKResult_22_9 DfwConfigReader::check_rsm_structure(const std::string& file_text, bool dumps) {
-  const RSMGroup* rsm = find_child_group(rsm_tree->root(), "RSM");
+  const RSMGroup* rsm = find_child_group(rsm_tree_->root(), "RSM");
   if (rsm == nullptr) {
     QSKResult_22_9 missing = error(kNoRsmGroup, file_text);
-    findings.failed(missing, file_text);
+    findings_.failed(missing, file_text);
     return missing;
   }
   DFW_TRACE_IN(kReadRsm, trace_category::rr, "RSMGroup full name[" << rsm->full_name << "]");
@@ -180,7 +180,7 @@ QSKResult_22_9 DfwConfigReader::check_rsm_structure(const std::string& file_text
   // The errors themselves are shown only in the summary and the findings;
   // the read returns their number (108), so without either they are only
   // counted.
-  const bool collecting = findings.collecting();
+  const bool collecting = findings_.collecting();
   std::vector<QSKResult_22_9> errors;
   check_structure(*rsm, [&](const RSMStructureFinding& finding) {
     ++error_count;
@@ -188,7 +188,7 @@ QSKResult_22_9 DfwConfigReader::check_rsm_structure(const std::string& file_text
     errors.push_back(error(finding.code, file_text, std::string(finding.first_text),
                            std::string(finding.second_text)));
     // Each at the entry that made the group.
-    if (collecting) findings.failed(errors.back(), file_text, std::string(finding.entry_name));
+    if (collecting) findings_.failed(errors.back(), file_text, std::string(finding.entry_name));
   });
   if (error_count == 0) return QSKResult_22_9();
   if (dumps) {
@@ -205,8 +205,8 @@ void DfwConfigReader::print_rsm() {
   static constexpr const char* kRule = "=================================================\n";
   DFW_TRACE(trace_category::rr | trace_category::tr, "");
   trace_printf("%s", kRule);
-  for (const RSMServiceTable::Entry& service : rsm_service_table) {
-    print_service(rsm_service_table.name(service), rsm_service_table.attributes(service));
+  for (const RSMServiceTable::Entry& service : rsm_service_table_) {
+    print_service(rsm_service_table_.name(service), rsm_service_table_.attributes(service));
   }
   trace_printf("%s", kRule);
 }

@@ -70,7 +70,7 @@ std::uint32_t rsm_places(const RSMGroup* parent) {
 
 const RSMRule* rsm_rule_at(std::string_view name, bool variable, std::uint32_t places) {
   for (const RSMRule& rule : kRules) {
-    if (rule.variable == variable && (rule.validIn & places) != 0 && names(rule, name))
+    if (rule.variable == variable && (rule.valid_in & places) != 0 && names(rule, name))
       return &rule;
   }
   return nullptr;
@@ -94,7 +94,7 @@ std::vector<std::string> rsm_names_at(std::uint32_t places) {
     if (std::find(found.begin(), found.end(), name) == found.end()) found.emplace_back(name);
   };
   for (const RSMRule& rule : kRules) {
-    if ((rule.validIn & places) == 0) continue;
+    if ((rule.valid_in & places) == 0) continue;
     if (rule.name == kRsmTypeWord) {
       for (std::string_view type : kExecutionTypes) add(type);
     } else if (!is_word(rule)) {

@@ -50,8 +50,8 @@ struct RSMRule {
   // The name, or for groups of any name the word the documentation writes
   // for them (TYPE: any execution type name; FAMILY, CLASS: any name).
   std::string_view name;
-  bool variable;          // the last component of an entry rather than a group
-  std::uint32_t validIn;  // RSMPlace bits
+  bool variable;           // the last component of an entry rather than a group
+  std::uint32_t valid_in;  // RSMPlace bits
   RSMPlacement placement;
   // The entry names the rule allows, as the documentation writes them.
   std::string_view pattern;

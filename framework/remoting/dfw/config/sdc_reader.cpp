@@ -58,7 +58,7 @@ QSKResult_22_9 DfwConfigReader::read_sdc(icu::UnicodeString& fileName,
       serviceAccess()->getService(QSK::Util::SystemUtils::kSystemUtilsService, requested);
   if (!requested.ok()) {
     load.keep_registered();
-    findings.failed(requested, remoting_file_text);
+    findings_.failed(requested, remoting_file_text);
     return requested;
   }
   QSKSmartPointer<QSK::Util::SystemUtils::QSKIPathUtilsInterface> path_utils =
@@ -77,8 +77,8 @@ QSKResult_22_9 DfwConfigReader::read_sdc(icu::UnicodeString& fileName,
     value.trim();
     std::string value_text = strings.stringFromUString(value, true);
     DFW_TRACE(trace_category::cr, "variable[" << variable << "]=value[" << value_text << "]");
-    if (!looked_up.ok() && findings.collecting()) {
-      warn_repeated_variable(findings, load.configuration(), name, variable);
+    if (!looked_up.ok() && findings_.collecting()) {
+      warn_repeated_variable(findings_, load.configuration(), name, variable);
     }
     records.emplaceBack(std::move(variable), std::move(value_text));
   }

@@ -153,6 +153,10 @@ class QSKIConfigurationSourceInterface : public QSKIServiceInterface {
   // not well-formed; 0 otherwise. Tells a tool that shows the lines of the
   // file whether it still holds what the positions describe.
   virtual std::uint64_t sourceDigest() = 0;
+  // Where the fault lies that made the last load fail (the line and column
+  // that its result, code 3, names), when that load was asked to keep
+  // positions; line and column 0 otherwise. holdsValue is false.
+  virtual QSKConfigLeafPosition faultPosition() = 0;
 
  protected:
   ~QSKIConfigurationSourceInterface() = default;

@@ -86,10 +86,10 @@ struct DfwConfigReaderTestAccess {
     return !reader.config_manager.isNull();
   }
   static const std::unique_ptr<RSMTree>& rsm_tree(DfwConfigReader& reader) {
-    return reader.rsm_tree;
+    return reader.rsm_tree_;
   }
   static RSMServiceTable& rsm_service_table(DfwConfigReader& reader) {
-    return reader.rsm_service_table;
+    return reader.rsm_service_table_;
   }
 };
 

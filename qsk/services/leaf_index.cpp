@@ -1,4 +1,4 @@
-#include "configuration_source.h"
+#include "leaf_index.h"
 
 #include <limits>
 #include <stdexcept>
