@@ -583,7 +583,7 @@ TEST_F(ReadFindingsTest, TheRsmRulesPatternsAreWhatTheTreeDoes) {
         tree.add_entry_value(family_prefix + "node_class_name", "nc", update);
         RSMEntry& entry = tree.place_entry(entry_name);
         tree.add_value(entry, "svc", update);
-        EXPECT_NE(rsm_places(entry.group) & rule.validIn, 0u) << entry_name;
+        EXPECT_NE(rsm_places(entry.group) & rule.valid_in, 0u) << entry_name;
         EXPECT_EQ(rsm_entry_use(entry) == RSMEntryUse::kServices,
                   rule.placement == RSMPlacement::kServices)
             << entry_name;
