@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,9 @@ TEST(EditDistance, CountsInsertionsDeletionsSubstitutionsAndSwaps) {
       {"neighbours swapped", "chekc", "check", 1},
       {"swap and substitution", "sdcx", "dsc", 2},
       {"nothing in common", "frob", "rsm", 3},
+      {"longer than the rows kept on the stack",
+       "node_classes.bignode.max_processes.node_classes.bignode.max_processes.x",
+       "node_classes.bignode.max_processes.node_classes.bignode.max_process.xy", 3},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(edit_distance(c.a, c.b), c.distance) << c.name;
@@ -61,6 +67,51 @@ TEST(NearestName, SuggestsOnlyWhatIsCloseEnough) {
   EXPECT_EQ(nearest_name("ncc", commands), "") << "the word itself";
   const std::vector<std::string> names{"families", "Families"};
   EXPECT_EQ(nearest_name("FAMILIES", names), "families") << "case wins over distance; ties: first";
+}
+
+// nearest_name leaves distances beyond what it could accept inexact and skips
+// candidates that cannot win; its answer must still be the one that every
+// distance computed in full gives.
+TEST(NearestName, AnswersAsIfEveryDistanceWereComputedInFull) {
+  const auto reference = [](const std::string& word, const std::vector<std::string>& candidates) {
+    for (const std::string& candidate : candidates) {
+      if (candidate != word && candidate.size() == word.size() &&
+          std::equal(word.begin(), word.end(), candidate.begin(),
+                     [](char x, char y) { return std::tolower(x) == std::tolower(y); })) {
+        return candidate;
+      }
+    }
+    const std::string* best = nullptr;
+    std::size_t best_distance = 0;
+    for (const std::string& candidate : candidates) {
+      const std::size_t distance = edit_distance(word, candidate);
+      if (best == nullptr || distance < best_distance) {
+        best = &candidate;
+        best_distance = distance;
+      }
+    }
+    if (best == nullptr) return std::string();
+    const std::size_t longer = std::max(word.size(), best->size());
+    return best_distance > 0 && best_distance * 3 <= longer + 1 ? *best : std::string();
+  };
+  std::mt19937 random(20270102);
+  const auto word_of = [&random](std::size_t longest) {
+    std::string word(random() % (longest + 1), 'a');
+    for (char& c : word) c = "abcs_"[random() % 5];
+    return word;
+  };
+  int suggested = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::vector<std::string> candidates{"services", "families", "node_classes"};
+    const std::size_t extra = random() % 6;
+    for (std::size_t i = 0; i < extra; ++i) candidates.push_back(word_of(12));
+    std::shuffle(candidates.begin(), candidates.end(), random);
+    const std::string word = round % 2 == 0 ? word_of(14) : candidates[0] + word_of(2);
+    const std::string expected = reference(word, candidates);
+    suggested += expected.empty() ? 0 : 1;
+    ASSERT_EQ(nearest_name(word, candidates), expected) << "word \"" << word << "\"";
+  }
+  EXPECT_GT(suggested, 1000) << "the cases should exercise suggestions, not only refusals";
 }
 
 }  // namespace

@@ -88,20 +88,27 @@ const RSMRule& rsm_rule_of(RSMPlacement placement) {
                        [placement](const RSMRule& rule) { return rule.placement == placement; });
 }
 
-std::vector<std::string> rsm_names_at(std::uint32_t places) {
-  std::vector<std::string> found;
-  const auto add = [&found](std::string_view name) {
-    if (std::find(found.begin(), found.end(), name) == found.end()) found.emplace_back(name);
-  };
-  for (const RSMRule& rule : kRules) {
-    if ((rule.valid_in & places) == 0) continue;
-    if (rule.name == kRsmTypeWord) {
-      for (std::string_view type : kExecutionTypes) add(type);
-    } else if (!is_word(rule)) {
-      add(rule.name);
+const std::vector<std::string>& rsm_names_at(std::uint32_t places) {
+  constexpr std::uint32_t kEveryPlace = kInNodeClass * 2 - 1;
+  static const auto by_places = [] {
+    std::array<std::vector<std::string>, kEveryPlace + 1> lists;
+    for (std::uint32_t set = 0; set <= kEveryPlace; ++set) {
+      std::vector<std::string>& found = lists[set];
+      const auto add = [&found](std::string_view name) {
+        if (std::find(found.begin(), found.end(), name) == found.end()) found.emplace_back(name);
+      };
+      for (const RSMRule& rule : kRules) {
+        if ((rule.valid_in & set) == 0) continue;
+        if (rule.name == kRsmTypeWord) {
+          for (std::string_view type : kExecutionTypes) add(type);
+        } else if (!is_word(rule)) {
+          add(rule.name);
+        }
+      }
     }
-  }
-  return found;
+    return lists;
+  }();
+  return by_places[places & kEveryPlace];
 }
 
 std::string rsm_patterns_of(std::string_view name, std::string_view separator) {

@@ -83,8 +83,9 @@ const RSMRule* rsm_named_rule(std::string_view name, bool variable);
 // The first rule that gives `placement`.
 const RSMRule& rsm_rule_of(RSMPlacement placement);
 // The fixed names valid at `places`: groups and variables, in table order,
-// without repeats (for suggestions).
-std::vector<std::string> rsm_names_at(std::uint32_t places);
+// without repeats (for suggestions). Made once per set of places, on first
+// use, as a suggestion is asked for each warned name; any thread may ask.
+const std::vector<std::string>& rsm_names_at(std::uint32_t places);
 // The patterns of the rules of variable `name`, joined with `separator`.
 std::string rsm_patterns_of(std::string_view name, std::string_view separator);
 // "services, and node_class_name in a family": the variables the reader uses
