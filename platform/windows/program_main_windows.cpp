@@ -10,5 +10,5 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;
   arguments.reserve(static_cast<std::size_t>(argc));
   for (int i = 0; i < argc; ++i) arguments.push_back(QSK::Platform::detail::toUtf8(argv[i]));
-  return programMain(std::move(arguments));
+  return programMain(arguments);
 }

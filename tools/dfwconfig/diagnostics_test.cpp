@@ -10,8 +10,6 @@
 namespace QSK::Tools::DfwConfig {
 namespace {
 
-using Framework::Remoting::ConfigFinding;
-
 std::vector<std::string> messages(const std::vector<Diagnostic>& diagnostics) {
   std::vector<std::string> result;
   for (const Diagnostic& d : diagnostics) result.push_back(d.message);

@@ -58,7 +58,7 @@ void reportFailure(const char* reason) {
 // Whatever raises outside a read (building or writing the outcome, parsing
 // the options, loading) ends in a message and exit 3, never in
 // std::terminate; running out of memory above all.
-int programMain(std::vector<std::string> arguments) {
+int programMain(const std::vector<std::string>& arguments) {
   try {
     return runTool(arguments);
   } catch (const std::bad_alloc&) {

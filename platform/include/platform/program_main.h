@@ -10,4 +10,4 @@
 #include <string>
 #include <vector>
 
-int programMain(std::vector<std::string> arguments);
+int programMain(const std::vector<std::string>& arguments);

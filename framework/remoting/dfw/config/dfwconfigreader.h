@@ -43,7 +43,7 @@ class DfwConfigReader : public generated::DfwConfigReaderBase {
   // Every later read hands its findings to `sink` (null: none).
   void stream_findings(QSKIDfwConfigFindingSink* sink) override;
   void check_node_classes(const QSKSequence<std::string>& defined, const std::string& definer,
-                          QSKSequence<ConfigFinding>& findings) override;
+                          QSKSequence<ConfigFinding>& sink) override;
 
  private:
   friend struct DfwConfigReaderTestAccess;
