@@ -27,8 +27,13 @@ run: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS) --target dfwconfig_runtime
 	$(RUNNER) $(BUILD)/bin/dfwconfig$(EXE) check examples
 
+# Under wine a test is run once more when it fails: a loaded machine makes
+# wine fail to start a process now and then (STATUS_DLL_INIT_FAILED,
+# 0xC0000142, before any code of ours runs). A test that fails twice fails.
+RETRY = $(if $(filter mingw,$(PRESET)),--repeat until-pass:2)
+
 test: build
-	ctest --preset $(PRESET) -j $(JOBS)
+	ctest --preset $(PRESET) -j $(JOBS) $(RETRY)
 
 # Installed binaries are stripped; the build tree keeps the debug information.
 install: build
