@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +25,7 @@ namespace {
 std::string errnoText(int error) { return std::strerror(error); }
 
 // Writes all of `text`, resuming after partial writes and interruptions.
-bool writeAll(int fd, const std::string& text) {
+bool writeAll(int fd, std::string_view text) {
   const char* data = text.data();
   std::size_t left = text.size();
   while (left > 0) {
@@ -224,6 +225,8 @@ const char* platformName() { return "linux64"; }
 
 char pathListSeparator() { return ':'; }
 
+bool fileNamesIgnoreCase() { return false; }
+
 bool isAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
 std::string absolutePath(const std::string& path) {
@@ -353,58 +356,72 @@ bool readRegularFile(const std::string& path, std::uint64_t maxBytes, std::strin
   return true;
 }
 
-std::unique_ptr<StandardInputCopy> StandardInputCopy::make(std::uint64_t maxBytes,
-                                                           std::string& error) {
-  // A closed standard input would otherwise give its number to the copy,
-  // which would then be read as the input.
-  if (::fcntl(STDIN_FILENO, F_GETFD) < 0) {
-    error = "cannot read standard input: " + errnoText(errno);
-    return nullptr;
-  }
+std::unique_ptr<PrivateCopy> PrivateCopy::make(std::string& error) {
   const char* tmpdir = std::getenv("TMPDIR");
   const std::string directory = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-  std::string name = directory + "/dfwconfig-stdin-XXXXXX";
+  std::string name = directory + "/dfwconfig-copy-XXXXXX";
   // mkostemp makes the file for its owner alone (0600).
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) {
     error = "cannot make a temporary file in " + directory + ": " + errnoText(errno);
     return nullptr;
   }
-  const auto fail = [&](std::string why) {
+  // Named through the open descriptor, the file needs no name of its own:
+  // nothing is left behind whatever ends the process.
+  const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd);
+  if (fileStatus(byDescriptor).kind == FileKind::kRegular) {
     ::unlink(name.c_str());
-    ::close(fd);
-    error = std::move(why);
+    return std::unique_ptr<PrivateCopy>(new PrivateCopy(byDescriptor, {}, fd));
+  }
+  return std::unique_ptr<PrivateCopy>(new PrivateCopy(name, name, fd));
+}
+
+bool PrivateCopy::append(std::string_view text, std::string& error) {
+  if (writeAll(static_cast<int>(handle_), text)) return true;
+  error = "cannot write the copy to " + (nameToRemove_.empty() ? path_ : nameToRemove_) + ": " +
+          errnoText(errno);
+  return false;
+}
+
+std::unique_ptr<PrivateCopy> PrivateCopy::ofStandardInput(std::uint64_t maxBytes,
+                                                          std::string& error) {
+  // A closed standard input would otherwise give its number to the copy,
+  // which would then be read as the input.
+  if (::fcntl(STDIN_FILENO, F_GETFD) < 0) {
+    error = "cannot read standard input: " + errnoText(errno);
     return nullptr;
-  };
+  }
+  std::unique_ptr<PrivateCopy> copy = make(error);
+  if (!copy) return nullptr;
   char buffer[65536];
   std::uint64_t total = 0;
   for (;;) {
     const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (got < 0) {
       if (errno == EINTR) continue;
-      return fail("cannot read standard input: " + errnoText(errno));
+      error = "cannot read standard input: " + errnoText(errno);
+      return nullptr;
     }
     if (got == 0) break;
     total += static_cast<std::uint64_t>(got);
     if (total > maxBytes) {
-      return fail("standard input is larger than the limit of " + std::to_string(maxBytes) +
-                  " bytes");
+      error = "standard input is larger than the limit of " + std::to_string(maxBytes) + " bytes";
+      return nullptr;
     }
-    if (!writeAll(fd, std::string(buffer, static_cast<std::size_t>(got)))) {
-      return fail("cannot write the copy of standard input to " + name + ": " + errnoText(errno));
+    if (!copy->append(std::string_view(buffer, static_cast<std::size_t>(got)), error)) {
+      return nullptr;
     }
   }
-  // Named through the open descriptor, the file needs no name of its own:
-  // nothing is left behind whatever ends the process.
-  const std::string byDescriptor = "/proc/self/fd/" + std::to_string(fd);
-  if (fileStatus(byDescriptor).kind == FileKind::kRegular) {
-    ::unlink(name.c_str());
-    return std::unique_ptr<StandardInputCopy>(new StandardInputCopy(byDescriptor, {}, fd));
-  }
-  return std::unique_ptr<StandardInputCopy>(new StandardInputCopy(name, name, fd));
+  return copy;
 }
 
-StandardInputCopy::~StandardInputCopy() {
+std::unique_ptr<PrivateCopy> PrivateCopy::ofText(std::string_view text, std::string& error) {
+  std::unique_ptr<PrivateCopy> copy = make(error);
+  if (!copy || !copy->append(text, error)) return nullptr;
+  return copy;
+}
+
+PrivateCopy::~PrivateCopy() {
   if (!nameToRemove_.empty()) ::unlink(nameToRemove_.c_str());
   ::close(static_cast<int>(handle_));
 }
@@ -436,6 +453,46 @@ bool directoryEntries(const std::string& path, std::vector<std::string>& names,
     return false;
   }
   return true;
+}
+
+ProtocolStreams::ProtocolStreams() {
+  // A client that has gone makes a write fail (EPIPE) instead of ending the
+  // process.
+  ::signal(SIGPIPE, SIG_IGN);
+  std::fflush(stdout);
+  output_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  ::dup2(STDERR_FILENO, STDOUT_FILENO);
+}
+
+ProtocolStreams::~ProtocolStreams() {
+  std::fflush(stdout);
+  std::clearerr(stdout);
+  if (output_ < 0) {
+    ::close(STDOUT_FILENO);
+    return;
+  }
+  ::dup2(output_, STDOUT_FILENO);
+  ::close(output_);
+}
+
+std::size_t ProtocolStreams::read(char* buffer, std::size_t size, std::string& error) {
+  for (;;) {
+    const ssize_t got = ::read(STDIN_FILENO, buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno == EINTR) continue;
+    error = errnoText(errno);
+    return 0;
+  }
+}
+
+bool ProtocolStreams::write(std::string_view text, std::string& error) {
+  if (output_ < 0) {
+    error = errnoText(EBADF);
+    return false;
+  }
+  if (writeAll(output_, text)) return true;
+  error = errnoText(errno);
+  return false;
 }
 
 std::unique_ptr<DynamicLibrary> DynamicLibrary::open(const std::string& path, std::string& error) {

@@ -68,7 +68,7 @@ class Handle {
 };
 
 // Writes all of `text`, resuming after partial writes.
-bool writeAll(HANDLE handle, const std::string& text) {
+bool writeAll(HANDLE handle, std::string_view text) {
   const char* data = text.data();
   std::size_t left = text.size();
   while (left > 0) {
@@ -376,6 +376,8 @@ const char* platformName() { return "win64"; }
 
 char pathListSeparator() { return ';'; }
 
+bool fileNamesIgnoreCase() { return true; }
+
 bool isAbsolutePath(const std::string& path) {
   // Only a name with neither a separator nor a drive at its start is relative
   // to the working directory: "\\dir" is rooted on the working directory's
@@ -537,8 +539,7 @@ bool readRegularFile(const std::string& path, std::uint64_t maxBytes, std::strin
   return true;
 }
 
-std::unique_ptr<StandardInputCopy> StandardInputCopy::make(std::uint64_t maxBytes,
-                                                           std::string& error) {
+std::unique_ptr<PrivateCopy> PrivateCopy::make(std::string& error) {
   const std::wstring directory =
       fillBuffer([](wchar_t* buffer, DWORD size) { return ::GetTempPathW(size, buffer); });
   if (directory.empty()) {
@@ -551,7 +552,7 @@ std::unique_ptr<StandardInputCopy> StandardInputCopy::make(std::uint64_t maxByte
   HANDLE file = INVALID_HANDLE_VALUE;
   std::wstring name;
   for (unsigned attempt = 0; file == INVALID_HANDLE_VALUE && attempt < 100; ++attempt) {
-    name = directory + L"dfwconfig-stdin-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+    name = directory + L"dfwconfig-copy-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
            std::to_wstring(::GetTickCount64() + attempt) + L".tmp";
     file = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -562,14 +563,24 @@ std::unique_ptr<StandardInputCopy> StandardInputCopy::make(std::uint64_t maxByte
     error = "cannot make a temporary file in " + toUtf8(directory) + ": " + lastErrorText();
     return nullptr;
   }
-  const auto fail = [&](std::string why) {
-    ::CloseHandle(file);
-    error = std::move(why);
-    return nullptr;
-  };
+  return std::unique_ptr<PrivateCopy>(
+      new PrivateCopy(toUtf8(name), {}, reinterpret_cast<std::intptr_t>(file)));
+}
+
+bool PrivateCopy::append(std::string_view text, std::string& error) {
+  if (writeAll(reinterpret_cast<HANDLE>(handle_), text)) return true;
+  error = "cannot write the copy to " + path_ + ": " + lastErrorText();
+  return false;
+}
+
+std::unique_ptr<PrivateCopy> PrivateCopy::ofStandardInput(std::uint64_t maxBytes,
+                                                          std::string& error) {
+  std::unique_ptr<PrivateCopy> copy = make(error);
+  if (!copy) return nullptr;
   const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
   if (input == INVALID_HANDLE_VALUE || input == nullptr) {
-    return fail("cannot read standard input: " + errorText(ERROR_INVALID_HANDLE));
+    error = "cannot read standard input: " + errorText(ERROR_INVALID_HANDLE);
+    return nullptr;
   }
   char buffer[65536];
   std::uint64_t total = 0;
@@ -578,24 +589,77 @@ std::unique_ptr<StandardInputCopy> StandardInputCopy::make(std::uint64_t maxByte
     if (!::ReadFile(input, buffer, sizeof buffer, &got, nullptr)) {
       // The writing end of a pipe closed: the end of the input.
       if (::GetLastError() == ERROR_BROKEN_PIPE) break;
-      return fail("cannot read standard input: " + lastErrorText());
+      error = "cannot read standard input: " + lastErrorText();
+      return nullptr;
     }
     if (got == 0) break;
     total += got;
     if (total > maxBytes) {
-      return fail("standard input is larger than the limit of " + std::to_string(maxBytes) +
-                  " bytes");
+      error = "standard input is larger than the limit of " + std::to_string(maxBytes) + " bytes";
+      return nullptr;
     }
-    if (!writeAll(file, std::string(buffer, got))) {
-      return fail("cannot write the copy of standard input to " + toUtf8(name) + ": " +
-                  lastErrorText());
-    }
+    if (!copy->append(std::string_view(buffer, got), error)) return nullptr;
   }
-  return std::unique_ptr<StandardInputCopy>(
-      new StandardInputCopy(toUtf8(name), {}, reinterpret_cast<std::intptr_t>(file)));
+  return copy;
 }
 
-StandardInputCopy::~StandardInputCopy() { ::CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
+std::unique_ptr<PrivateCopy> PrivateCopy::ofText(std::string_view text, std::string& error) {
+  std::unique_ptr<PrivateCopy> copy = make(error);
+  if (!copy || !copy->append(text, error)) return nullptr;
+  return copy;
+}
+
+PrivateCopy::~PrivateCopy() { ::CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
+
+ProtocolStreams::ProtocolStreams() {
+  std::fflush(stdout);
+  output_ = ::_dup(1);
+  if (output_ >= 0) ::_setmode(output_, _O_BINARY);
+  ::_dup2(2, 1);
+}
+
+ProtocolStreams::~ProtocolStreams() {
+  std::fflush(stdout);
+  std::clearerr(stdout);
+  if (output_ < 0) {
+    ::_close(1);
+    return;
+  }
+  ::_dup2(output_, 1);
+  ::_close(output_);
+}
+
+std::size_t ProtocolStreams::read(char* buffer, std::size_t size, std::string& error) {
+  const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (input == INVALID_HANDLE_VALUE || input == nullptr) {
+    error = errorText(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  DWORD got = 0;
+  if (::ReadFile(input, buffer, size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size), &got,
+                 nullptr)) {
+    return got;
+  }
+  // The writing end of a pipe closed: the end of the input.
+  if (::GetLastError() != ERROR_BROKEN_PIPE) error = lastErrorText();
+  return 0;
+}
+
+bool ProtocolStreams::write(std::string_view text, std::string& error) {
+  while (!text.empty()) {
+    const unsigned chunk =
+        text.size() > 0x40000000 ? 0x40000000 : static_cast<unsigned>(text.size());
+    _doserrno = 0;
+    const int written = output_ < 0 ? -1 : ::_write(output_, text.data(), chunk);
+    if (written < 0) {
+      const unsigned long system = _doserrno;
+      error = system != 0 ? errorText(system) : std::strerror(output_ < 0 ? EBADF : errno);
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
 
 bool directoryEntries(const std::string& path, std::vector<std::string>& names,
                       std::string& error) {

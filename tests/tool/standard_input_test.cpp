@@ -91,7 +91,7 @@ TEST_F(StandardInputTest, ErrorsNameItAndNeverTheCopy) {
   ASSERT_FALSE(document["diagnostics"].empty());
   EXPECT_EQ(document["diagnostics"][0]["file"], "conf/NCC.xml");
   EXPECT_EQ(document["diagnostics"][0]["line"], 2);
-  for (const char* copy : {"/proc/self/fd", "dfwconfig-stdin"}) {
+  for (const char* copy : {"/proc/self/fd", "dfwconfig-copy"}) {
     EXPECT_THAT(r.out, Not(HasSubstr(copy)));
     EXPECT_THAT(r.err, Not(HasSubstr(copy)));
   }

@@ -7,17 +7,10 @@
 
 #include "platform/platform.h"
 #include "qsk/environment.h"
+#include "tools/dfwconfig/ascii_case.h"
 
 namespace QSK::Tools::DfwConfig {
 namespace {
-
-bool equalIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 // The names of the entries of `directory`; empty when it cannot be listed
 // (the reads then say what is wrong).

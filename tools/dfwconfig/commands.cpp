@@ -20,7 +20,9 @@
 #include "tools/dfwconfig/diagnostic_text.h"
 #include "tools/dfwconfig/exit_status.h"
 #include "tools/dfwconfig/json_output.h"
+#include "tools/dfwconfig/lsp/server.h"
 #include "tools/dfwconfig/outcome_writer.h"
+#include "tools/dfwconfig/read_runner.h"
 #include "tools/dfwconfig/sarif_output.h"
 #include "tools/dfwconfig/standard_input.h"
 #include "tools/dfwconfig/table_output.h"
@@ -29,7 +31,6 @@
 namespace QSK::Tools::DfwConfig {
 namespace {
 
-using Framework::Remoting::ConfigFinding;
 
 constexpr const char* kResourceKey = "Resource";
 
@@ -38,29 +39,6 @@ std::string joinedKeys(const std::vector<std::string>& keys) {
   for (const std::string& key : keys) text += (text.empty() ? "" : ", ") + key;
   return text;
 }
-
-// Hands the findings of the reader object's reads to `collector` as they are
-// found, while this lives, raising or not.
-class FindingsCollection final : public Framework::Remoting::QSKIDfwConfigFindingSink {
- public:
-  FindingsCollection(const ReaderObject& object, DiagnosticCollector& collector)
-      : object_(object), collector_(collector) {
-    if (object_.findings) object_.findings->stream_findings(this);
-  }
-  ~FindingsCollection() {
-    if (object_.findings) object_.findings->stream_findings(nullptr);
-  }
-  FindingsCollection(const FindingsCollection&) = delete;
-  FindingsCollection& operator=(const FindingsCollection&) = delete;
-
-  void found(ConfigFinding finding) override {
-    collector_.addFinding(diagnosticOf(std::move(finding)));
-  }
-
- private:
-  const ReaderObject& object_;
-  DiagnosticCollector& collector_;
-};
 
 // How many diagnostics of the run the outcomes hold at most: the first
 // `limit` in their order (0: all).
@@ -123,25 +101,6 @@ std::vector<ReadRequest> withSettingDiagnostics(std::vector<ReadRequest> request
   return requests;
 }
 
-// The node classes of the RSM file read by `rsm` against those of the NCC
-// read `ncc`, when that succeeded: the warnings, at the RSM file's leaves,
-// join the NCC read's diagnostics.
-void checkNodeClasses(const ReaderObject& rsm, const ReadOutcome& ncc,
-                      DiagnosticCollector& diagnostics) {
-  if (!rsm.findings || !ncc.result.ok()) return;
-  QSKSequence<std::string> defined;
-  for (const Framework::Remoting::NodeClassInfo& record :
-       std::get<QSKSequence<Framework::Remoting::NodeClassInfo>>(ncc.records)) {
-    defined.append(record.nodeClass);
-  }
-  const std::string definer =
-      ncc.file.empty() ? std::string("the built-in node classes (this check has no NCC file)")
-                       : "the NCC file of this check (" + ncc.file + ")";
-  QSKSequence<ConfigFinding> found;
-  rsm.findings->check_node_classes(defined, definer, found);
-  for (const ConfigFinding& finding : found) diagnostics.add(diagnosticOf(finding));
-}
-
 // Whether the outcome is a document (JSON, SARIF) on standard output, which
 // then holds nothing else: the component's own output and the diagnostics
 // go elsewhere.
@@ -179,29 +138,16 @@ int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests
     }
     ReaderObject object;
     std::string error;
-    if (!session.newReader(object, error)) {
-      reportToolMessage(error);
-      return kExitComponentFailure;
-    }
-    std::optional<std::string> raised;
-    std::optional<ReadOutcome> outcome;
     DiagnosticCollector diagnostics = collectorFor(request, options, limit);
-    try {
-      FindingsCollection collection(object, diagnostics);
-      outcome = request.operation->read(*request.operation, *object.reader, request.file);
-    } catch (const std::exception& e) {
-      raised = e.what();
-    } catch (...) {
-      raised = "an exception of unknown type";
-    }
+    std::optional<ReadOutcome> outcome = runOneRead(session, request, diagnostics, object, error);
     // What the component wrote comes before anything the tool writes.
     if (redirection) {
       std::fflush(stdout);
     } else {
       out.flushComponentOutput();
     }
-    if (raised) {
-      reportToolMessage(std::string(request.operation->name) + " raised: " + *raised);
+    if (!outcome) {
+      reportToolMessage(error);
       return kExitComponentFailure;
     }
     // check keeps the RSM read's object until the NCC read has returned.
@@ -210,13 +156,7 @@ int runReads(ComponentSession& session, const std::vector<ReadRequest>& requests
       if (command == "rsm") rsmReader = std::move(object);
       if (command == "ncc") checkNodeClasses(rsmReader, *outcome, diagnostics);
     }
-    // A failure the component did not report as a finding gets one from the
-    // result.
-    if (!outcome->result.ok() && diagnostics.found().errors == 0) {
-      diagnostics.add(diagnosticOfResult(outcome->result, outcome->file));
-    }
-    outcome->found = diagnostics.found();
-    outcome->diagnostics = diagnostics.finish(outcome->file, outcome->files);
+    finishDiagnostics(*outcome, diagnostics);
     limit.took(outcome->diagnostics.size());
     if (input != nullptr && request.file == input->path) showAs(*outcome, input->path, input->name);
     outcome->source = request.source.kind == FileSource::Kind::kFramework
@@ -418,11 +358,11 @@ int runCommand(ComponentSession& session, const ToolOptions& options) {
   OutcomeWriter out;
   // Standard input is copied before anything runs, and the copy stays until
   // the diagnostics have shown its lines.
-  std::unique_ptr<QSK::Platform::StandardInputCopy> copy;
+  std::unique_ptr<QSK::Platform::PrivateCopy> copy;
   std::optional<ShownInput> input;
   if (readsStandardInput(options)) {
     std::string error;
-    copy = QSK::Platform::StandardInputCopy::make(kMaxStandardInputBytes, error);
+    copy = QSK::Platform::PrivateCopy::ofStandardInput(kMaxStandardInputBytes, error);
     if (!copy) {
       reportToolMessage(error);
       return kExitComponentFailure;
@@ -440,6 +380,8 @@ int runCommand(ComponentSession& session, const ToolOptions& options) {
     status = runCheck(session, options, shown, out);
   } else if (options.command == Command::kInfo) {
     status = runInfo(session, options, out);
+  } else if (options.command == Command::kLsp) {
+    status = Lsp::runLanguageServer(session, options);
   }
   // The component's output is output asked for, also where no outcome
   // follows it (--quiet).

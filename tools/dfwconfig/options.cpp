@@ -321,6 +321,12 @@ std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& 
              Command::kCheck, nullptr);
   addCommand("info", "The component information of KEY (default: every key of \"?\")",
              Command::kInfo, nullptr);
+  words.push_back({app.add_subcommand("lsp",
+                                      "A language server (LSP 3.17) over standard input and "
+                                      "output: the diagnostics of open RSM, DSC, SDC and NCC "
+                                      "files as an editor's buffers hold them")
+                       ->group("Commands"),
+                   nullptr, Command::kLsp, nullptr});
 
   try {
     app.parse(argc, argv);
@@ -329,7 +335,7 @@ std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& 
       throw CLI::ExtrasError(error, CLI::ExitCodes::ExtrasError);
     }
     if (!options.version && app.get_subcommands().empty()) {
-      throw CLI::RequiredError("A command (rsm, dsc, sdc, ncc, check or info)");
+      throw CLI::RequiredError("A command (rsm, dsc, sdc, ncc, check, info or lsp)");
     }
     if (json && !format.empty() && format != "json") {
       throw CLI::ValidationError("--json", "asks for JSON, and --format for " + format);
@@ -352,7 +358,7 @@ std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& 
     if (!word.app->parsed()) continue;
     options.command = word.command;
     options.operation = word.operation;
-    if (word.argument->count() > 0) options.argument = argument;
+    if (word.argument != nullptr && word.argument->count() > 0) options.argument = argument;
   }
   if (const std::string error = standardInputError(options); !error.empty()) {
     app.exit(CLI::ValidationError(error), std::cout, std::cerr);

@@ -13,7 +13,7 @@
 
 namespace QSK::Tools::DfwConfig {
 
-enum class Command { kNone, kRead, kCheck, kInfo };
+enum class Command { kNone, kRead, kCheck, kInfo, kLsp };
 // How the outcome is printed: tables, one JSON document, or a SARIF log.
 enum class OutputFormat { kText, kJson, kSarif };
 // Whether diagnostics on standard error get colours; kAuto: when it is a

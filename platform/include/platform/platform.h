@@ -157,6 +157,8 @@ inline std::string joinPath(std::string_view directory, std::string_view name) {
   path += name;
   return path;
 }
+// Whether the system's file names ignore case (Windows) or not.
+bool fileNamesIgnoreCase();
 // The process's working directory; empty when it cannot be determined.
 std::string currentDirectory();
 // The directory of the running executable; empty when unknown.
@@ -181,33 +183,69 @@ FileStatus fileStatus(const std::string& path);
 bool readRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& content,
                      std::string& error);
 
-// A copy of what standard input holds, in a temporary file of the process's
-// own (readable and writable by its owner alone) that others may open by
-// path() while the object lives. Removed when the object goes and, where the
-// system allows, however the process ends (a signal, a crash): on Linux the
-// file has no name in the file system (path() is /proc/self/fd/N), on
-// Windows it is deleted when its last handle closes.
-class StandardInputCopy {
+// A private copy of a text, in a temporary file of the process's own
+// (readable and writable by its owner alone) that others may open by path()
+// while the object lives: of standard input for a FILE of "-", of an
+// editor's buffer for the language server. Removed when the object goes
+// and, where the system allows, however the process ends (a signal, a
+// crash): on Linux the file has no name in the file system (path() is
+// /proc/self/fd/N), on Windows it is deleted when its last handle closes.
+class PrivateCopy {
  public:
   // Copies standard input to its end, at most `maxBytes`. On failure returns
   // null, leaves no file behind and stores why in `error` ("cannot read
   // standard input: Bad file descriptor").
-  static std::unique_ptr<StandardInputCopy> make(std::uint64_t maxBytes, std::string& error);
+  static std::unique_ptr<PrivateCopy> ofStandardInput(std::uint64_t maxBytes, std::string& error);
+  // Copies `text`. On failure returns null, leaves no file behind and stores
+  // why in `error`.
+  static std::unique_ptr<PrivateCopy> ofText(std::string_view text, std::string& error);
   // Removes the file.
-  ~StandardInputCopy();
-  StandardInputCopy(const StandardInputCopy&) = delete;
-  StandardInputCopy& operator=(const StandardInputCopy&) = delete;
+  ~PrivateCopy();
+  PrivateCopy(const PrivateCopy&) = delete;
+  PrivateCopy& operator=(const PrivateCopy&) = delete;
 
   // The name under which the copy is opened, as UTF-8.
   const std::string& path() const { return path_; }
 
  private:
-  StandardInputCopy(std::string path, std::string nameToRemove, std::intptr_t handle)
+  PrivateCopy(std::string path, std::string nameToRemove, std::intptr_t handle)
       : path_(std::move(path)), nameToRemove_(std::move(nameToRemove)), handle_(handle) {}
+  // An empty file, or null and why in `error`.
+  static std::unique_ptr<PrivateCopy> make(std::string& error);
+  // Appends `text`; on failure stores why in `error`.
+  bool append(std::string_view text, std::string& error);
 
   std::string path_;
   std::string nameToRemove_;  // empty when the file has no name to remove
   std::intptr_t handle_;      // the open file: a descriptor or a HANDLE
+};
+
+// Standard input and output kept for a protocol (the language server's):
+// while the object lives, whatever else the process writes to standard
+// output (descriptor 1, stdout, a component's trace lines) goes to standard
+// error instead, and only write() reaches what standard output was. Both
+// carry bytes unchanged (binary mode on Windows); a reader that has gone
+// makes write() fail, never a signal end the process.
+// REQUIRES: one object at a time; no other thread writes to standard
+// output while it starts or ends.
+class ProtocolStreams {
+ public:
+  ProtocolStreams();
+  ~ProtocolStreams();
+  ProtocolStreams(const ProtocolStreams&) = delete;
+  ProtocolStreams& operator=(const ProtocolStreams&) = delete;
+
+  // Waits for standard input and reads at most `size` bytes of it. Returns
+  // how many; 0 at its end, and then `error` is empty, or after a read
+  // error, which it names. Safe to call from another thread, and after the
+  // object has gone.
+  static std::size_t read(char* buffer, std::size_t size, std::string& error);
+  // Writes all of `text` to the saved standard output; on failure returns
+  // false and stores the system's reason in `error`.
+  bool write(std::string_view text, std::string& error);
+
+ private:
+  int output_;  // a duplicate of the former standard output; -1 when it was closed
 };
 
 // ---- dynamic libraries

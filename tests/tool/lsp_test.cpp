@@ -1,0 +1,440 @@
+// dfwconfig lsp through a small client of the suite's own: the real server
+// and component as a child process, fed a prepared stream of messages, its
+// output taken apart again. Where timing matters the stream is built so
+// that the order of events does not depend on it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/tool/tool_runner.h"
+
+namespace QSK::Testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using Json = nlohmann::json;
+
+std::string framed(const Json& message) {
+  const std::string body = message.dump();
+  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+Json request(int id, const std::string& method, Json params = Json::object()) {
+  return {{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}};
+}
+
+Json notification(const std::string& method, Json params = Json::object()) {
+  return {{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}};
+}
+
+Json initializeRequest(Json initializationOptions = nullptr) {
+  return request(1, "initialize",
+                 {{"processId", nullptr},
+                  {"rootUri", nullptr},
+                  {"capabilities", Json::object()},
+                  {"initializationOptions", std::move(initializationOptions)}});
+}
+
+// A file URI of `path`, as editors write them.
+std::string uriOf(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return (path.front() == '/' ? "file://" : "file:///") + path;
+}
+
+Json didOpen(const std::string& uri, const std::string& text, int version = 1) {
+  return notification(
+      "textDocument/didOpen",
+      {{"textDocument",
+        {{"uri", uri}, {"languageId", "xml"}, {"version", version}, {"text", text}}}});
+}
+
+Json range(int line, int character, int endLine, int endCharacter) {
+  return {{"start", {{"line", line}, {"character", character}}},
+          {"end", {{"line", endLine}, {"character", endCharacter}}}};
+}
+
+// What one session wrote.
+struct Session {
+  ProcessResult process;
+  std::vector<Json> messages;
+
+  // The response to request `id`; null when there is none.
+  Json response(int id) const {
+    for (const Json& m : messages) {
+      if (m.contains("id") && m["id"] == id && !m.contains("method")) return m;
+    }
+    return nullptr;
+  }
+  std::vector<Json> published(const std::string& uri) const {
+    std::vector<Json> found;
+    for (const Json& m : messages) {
+      if (m.value("method", "") == "textDocument/publishDiagnostics" && m["params"]["uri"] == uri) {
+        found.push_back(m["params"]);
+      }
+    }
+    return found;
+  }
+};
+
+// The messages of the server's standard output; a test fails on anything
+// else there. Line ends may come as "\n" (the suite's child processes
+// report them so on every system); no body holds one.
+std::vector<Json> messagesOf(const std::string& out) {
+  std::vector<Json> messages;
+  std::size_t at = 0;
+  while (at < out.size()) {
+    const std::size_t header = out.find("Content-Length: ", at);
+    EXPECT_EQ(header, at) << "not a message header at " << at << ": " << out.substr(at, 80);
+    if (header != at) break;
+    std::size_t end = out.find("\n\n", at);
+    std::size_t bodyStart = end + 2;
+    if (const std::size_t crlf = out.find("\r\n\r\n", at);
+        crlf != std::string::npos && crlf < end) {
+      end = crlf;
+      bodyStart = crlf + 4;
+    }
+    const std::size_t length = std::stoul(out.substr(at + 16, end - at - 16));
+    messages.push_back(Json::parse(out.substr(bodyStart, length)));
+    at = bodyStart + length;
+  }
+  return messages;
+}
+
+std::string streamOf(const std::vector<Json>& messages) {
+  std::string input;
+  for (const Json& message : messages) input += framed(message);
+  return input;
+}
+
+Session serveRaw(const std::string& input, ProcessOptions options = {},
+                 const std::vector<std::string>& args = {"lsp"}) {
+  options.input = input;
+  options.timeoutSeconds = 120;
+  Session session{runTool(args, options), {}};
+  session.messages = messagesOf(session.process.out);
+  return session;
+}
+
+Session serve(const std::vector<Json>& messages, ProcessOptions options = {}) {
+  return serveRaw(streamOf(messages), std::move(options));
+}
+
+// A complete session around `middle`: initialize, the messages, shutdown
+// (id 99) and exit.
+std::vector<Json> sessionOf(std::vector<Json> middle, Json initializationOptions = nullptr) {
+  std::vector<Json> messages{initializeRequest(std::move(initializationOptions)),
+                             notification("initialized")};
+  messages.insert(messages.end(), middle.begin(), middle.end());
+  messages.push_back(request(99, "shutdown"));
+  messages.push_back(notification("exit"));
+  return messages;
+}
+
+constexpr const char* kRsmWithTypo =
+    "<configuration>\n"
+    "  <RSM>\n"
+    "    <local>\n"
+    "      <servcies>QSK.Util.Timer</servcies>\n"
+    "    </local>\n"
+    "  </RSM>\n"
+    "</configuration>\n";
+
+TEST(LspLifecycleTest, ExitStatusAndErrorsFollowTheProtocol) {
+  static const struct {
+    const char* name;
+    std::vector<Json> messages;
+    int exitCode;
+  } cases[] = {
+      {"shutdown, then exit",
+       {initializeRequest(), request(2, "shutdown"), notification("exit")},
+       0},
+      {"exit without shutdown", {initializeRequest(), notification("exit")}, 1},
+      {"the input ends without shutdown", {initializeRequest()}, 1},
+      {"the input ends after shutdown", {initializeRequest(), request(2, "shutdown")}, 0},
+      {"nothing at all", {}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Session s = serve(c.messages);
+    EXPECT_EQ(s.process.exitCode, c.exitCode) << describe(s.process);
+  }
+}
+
+// A client that has gone (its end of the server's output closed) ends the
+// session with a message, not a signal or a hang.
+TEST(LspLifecycleTest, AClientThatDiesEndsTheSession) {
+  ProcessOptions options;
+  options.output = ProcessOptions::Output::kBrokenPipe;
+  TempDir dir;
+  const Session s = serve(sessionOf({didOpen(uriOf(dir.file("RSM.xml")), kRsmWithTypo)}), options);
+  EXPECT_EQ(s.process.exitCode, 1) << describe(s.process);
+  EXPECT_THAT(s.process.err, HasSubstr("cannot write to standard output"));
+}
+
+TEST(LspLifecycleTest, AnnouncesWhatItServes) {
+  const Session s = serve(sessionOf({}));
+  const Json capabilities = s.response(1)["result"]["capabilities"];
+  EXPECT_EQ(capabilities["positionEncoding"], "utf-16");
+  EXPECT_EQ(capabilities["textDocumentSync"]["change"], 2);
+  EXPECT_EQ(capabilities["textDocumentSync"]["openClose"], true);
+  EXPECT_EQ(capabilities["codeActionProvider"]["codeActionKinds"], Json::array({"quickfix"}));
+  EXPECT_EQ(s.response(1)["result"]["serverInfo"]["name"], "dfwconfig");
+  EXPECT_EQ(s.response(99)["result"], nullptr);
+
+  // UTF-8 positions when the client counts in them too.
+  Json init = initializeRequest();
+  init["params"]["capabilities"] = {{"general", {{"positionEncodings", {"utf-16", "utf-8"}}}}};
+  const Session utf8 = serve({init, request(2, "shutdown"), notification("exit")});
+  EXPECT_EQ(utf8.response(1)["result"]["capabilities"]["positionEncoding"], "utf-8");
+}
+
+// Each bad message gets its JSON-RPC error, and the session goes on.
+TEST(LspProtocolTest, BadMessagesGetTheirErrors) {
+  const std::string openUri = uriOf(TempDir().file("RSM.xml"));
+  static const struct {
+    const char* name;
+    std::string message;  // as framed on the wire
+    Json id;              // of the error response
+    int code;
+  } cases[] = {
+      {"not JSON", "Content-Length: 7\r\n\r\n{\"id\":1", nullptr, -32700},
+      {"not an object", framed(Json::array({1, 2})), nullptr, -32600},
+      {"no jsonrpc member", framed({{"id", 5}, {"method", "shutdown"}}), 5, -32600},
+      {"an id that is an object", framed({{"jsonrpc", "2.0"}, {"id", {{"a", 1}}}, {"method", "x"}}),
+       nullptr, -32600},
+      {"an unknown method", framed(request(6, "textDocument/unknown")), 6, -32601},
+      {"params of the wrong type",
+       framed(request(7, "textDocument/codeAction", {{"textDocument", {{"uri", 3}}}})), 7, -32602},
+      {"a document that is not open",
+       framed(request(8, "textDocument/codeAction",
+                      {{"textDocument", {{"uri", "file:///nowhere/RSM.xml"}}},
+                       {"range", range(0, 0, 0, 0)},
+                       {"context", {{"diagnostics", Json::array()}}}})),
+       8, -32602},
+      {"a second initialize", framed(initializeRequest()), 1, -32600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Session s = serveRaw(streamOf({initializeRequest()}) + c.message +
+                               streamOf({request(99, "shutdown"), notification("exit")}));
+    EXPECT_EQ(s.process.exitCode, 0) << describe(s.process);
+    bool found = false;
+    for (const Json& m : s.messages) {
+      if (m.contains("error") && m["id"] == c.id && m["error"]["code"] == c.code) found = true;
+    }
+    EXPECT_TRUE(found) << Json(s.messages).dump(1);
+    EXPECT_EQ(s.response(99)["result"], nullptr) << "the session ended early";
+  }
+}
+
+TEST(LspProtocolTest, RequestsOutsideTheSessionAreRefused) {
+  const Session s = serve({request(2, "shutdown"), initializeRequest(), request(3, "shutdown"),
+                           request(4, "shutdown"), notification("exit")});
+  EXPECT_EQ(s.response(2)["error"]["code"], -32002);
+  EXPECT_EQ(s.response(3)["result"], nullptr);
+  EXPECT_EQ(s.response(4)["error"]["code"], -32600);
+  EXPECT_EQ(s.process.exitCode, 0);
+}
+
+// A header that cannot be trusted ends the session: there is no telling
+// where the next message starts.
+TEST(LspProtocolTest, BrokenFramingEndsTheSessionCleanly) {
+  static const struct {
+    const char* name;
+    std::string input;
+    const char* logged;
+  } cases[] = {
+      {"no Content-Length", "Content-Type: x\r\n\r\n{}", "without Content-Length"},
+      {"a length that is no number", "Content-Length: ten\r\n\r\n{}", "not a number"},
+      {"a length beyond the limit", "Content-Length: 99999999999999\r\n\r\n",
+       "more than the limit"},
+      {"the input ends inside a body", "Content-Length: 50\r\n\r\n{\"jsonrpc\"",
+       "inside a message body"},
+      {"a header line without a colon", "garbage\r\n\r\n", "without \":\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Session s = serveRaw(streamOf({initializeRequest()}) + c.input);
+    EXPECT_EQ(s.process.exitCode, 1) << describe(s.process);
+    EXPECT_THAT(s.process.err, HasSubstr(c.logged));
+    EXPECT_FALSE(s.response(1).is_null());
+  }
+}
+
+// The diagnostics of a buffer are what the tool prints for the same text,
+// at the ranges the client counts.
+TEST(LspDiagnosticsTest, AreTheToolsFindingsForTheBuffersText) {
+  TempDir dir;
+  const std::string path = dir.write("RSM.xml", kRsmWithTypo);
+  const ProcessResult tool = runTool({"--json", "rsm", path});
+  const Json expected = Json::parse(tool.out)["diagnostics"];
+  ASSERT_FALSE(expected.empty()) << describe(tool);
+
+  // The file on disk is another text: the buffer's is read.
+  dir.write("RSM.xml", "<configuration/>\n");
+  const std::string uri = uriOf(path);
+  const Session s = serve(sessionOf({didOpen(uri, kRsmWithTypo)}));
+  const std::vector<Json> published = s.published(uri);
+  ASSERT_EQ(published.size(), 1u) << Json(s.messages).dump(1) << s.process.err;
+  const Json& diagnostics = published[0]["diagnostics"];
+  ASSERT_EQ(diagnostics.size(), expected.size()) << diagnostics.dump(1);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(diagnostics[i]["code"], expected[i]["code"]);
+    EXPECT_EQ(diagnostics[i]["message"], expected[i]["message"]);
+    EXPECT_EQ(diagnostics[i]["severity"], expected[i]["severity"] == "error" ? 1 : 2);
+    EXPECT_EQ(diagnostics[i]["source"], "dfwconfig");
+    EXPECT_EQ(diagnostics[i]["range"]["start"]["line"], expected[i]["line"].get<int>() - 1);
+  }
+  // "<servcies" of the start tag.
+  EXPECT_EQ(diagnostics[0]["range"], range(3, 6, 3, 15));
+  EXPECT_EQ(published[0]["version"], 1);
+  // No copy of the buffer names a diagnostic.
+  EXPECT_THAT(s.process.out, Not(HasSubstr("dfwconfig-copy")));
+  EXPECT_THAT(s.process.out, Not(HasSubstr("/proc/self")));
+}
+
+// Incremental changes land where the client counts them (UTF-16 code
+// units: "𝄞" takes two), and the last change's diagnostics are the last
+// published.
+TEST(LspDiagnosticsTest, IncrementalChangesCountUtf16Units) {
+  TempDir dir;
+  const std::string uri = uriOf(dir.file("RSM.xml"));
+  const std::string text =
+      "<configuration>\n"
+      "  <RSM><local><!-- é𝄞 --><servcies>A</servcies></local></RSM>\n"
+      "</configuration>\n";
+  // "servcies" at UTF-16 characters 27 and 39 of line 1; a client that
+  // counted characters would say 26 and 38.
+  const auto change = [&](int version, int from, int to, const std::string& newText) {
+    return notification(
+        "textDocument/didChange",
+        {{"textDocument", {{"uri", uri}, {"version", version}}},
+         {"contentChanges", {{{"range", range(1, from, 1, to)}, {"text", newText}}}}});
+  };
+  const Session s = serve(sessionOf(
+      {didOpen(uri, text), change(2, 39, 47, "services"), change(3, 27, 35, "services")}));
+  const std::vector<Json> published = s.published(uri);
+  ASSERT_FALSE(published.empty()) << s.process.err;
+  EXPECT_EQ(published.back()["version"], 3);
+  EXPECT_THAT(published.back()["diagnostics"], IsEmpty()) << published.back().dump(1);
+
+  // The same changes counted in characters leave broken names.
+  const Session shortOne = serve(sessionOf(
+      {didOpen(uri, text), change(2, 38, 46, "services"), change(3, 26, 34, "services")}));
+  ASSERT_FALSE(shortOne.published(uri).empty());
+  EXPECT_THAT(shortOne.published(uri).back()["diagnostics"], Not(IsEmpty()));
+}
+
+TEST(LspDiagnosticsTest, FullChangesAndCloseReplaceThem) {
+  TempDir dir;
+  const std::string uri = uriOf(dir.file("RSM.xml"));
+  const Session s = serve(sessionOf(
+      {didOpen(uri, "<configuration/>\n"),
+       notification("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                                               {"contentChanges", {{{"text", kRsmWithTypo}}}}}),
+       request(5, "textDocument/codeAction",
+               {{"textDocument", {{"uri", uri}}},
+                {"range", range(3, 0, 3, 10)},
+                {"context", {{"diagnostics", Json::array()}}}}),
+       notification("textDocument/didClose", {{"textDocument", {{"uri", uri}}}})}));
+  const std::vector<Json> published = s.published(uri);
+  ASSERT_GE(published.size(), 2u) << Json(s.messages).dump(1);
+  // The code action waited for the check of version 2.
+  const Json& checked = published[published.size() - 2];
+  EXPECT_EQ(checked["version"], 2);
+  EXPECT_EQ(checked["diagnostics"][0]["code"], "unknown-name");
+  EXPECT_TRUE(s.response(5)["result"].is_array());
+  // Closing clears them.
+  EXPECT_THAT(published.back()["diagnostics"], IsEmpty());
+}
+
+TEST(LspDiagnosticsTest, DocumentsAreCheckedByTheirFileNames) {
+  TempDir dir;
+  const std::string bad = "<configuration><a>1</a><a type=\"int\">2</a></configuration>\n";
+  static const struct {
+    const char* name;
+    const char* file;
+    Json settings;
+    bool checked;
+  } cases[] = {
+      {"NCC.xml", "NCC.xml", nullptr, true},
+      {"SDC.xml", "SDC.xml", nullptr, true},
+      {"another XML file", "other.xml", nullptr, false},
+      {"a pattern of the settings", "site.ncc.xml", {{"files", {{"ncc", {"*.ncc.xml"}}}}}, true},
+      {"a pattern wrapped as the client's section",
+       "site.rsm",
+       {{"dfwconfig", {{"files", {{"rsm", {"*.rsm"}}}}}}},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string uri = uriOf(dir.file(c.file));
+    const Session s = serve(sessionOf({didOpen(uri, bad)}, c.settings));
+    EXPECT_EQ(s.published(uri).size(), c.checked ? 1u : 0u) << Json(s.messages).dump(1);
+    if (c.checked && !s.published(uri).empty()) {
+      EXPECT_EQ(s.published(uri)[0]["diagnostics"][0]["severity"], 1);
+    }
+  }
+}
+
+TEST(LspDiagnosticsTest, SettingsChangedLaterApplyToOpenDocuments) {
+  TempDir dir;
+  const std::string uri = uriOf(dir.file("site.ncc.xml"));
+  const Session s = serve(sessionOf(
+      {didOpen(uri, "<configuration><x>1</x><x type=\"int\">2</x></configuration>\n"),
+       notification("workspace/didChangeConfiguration",
+                    {{"settings", {{"dfwconfig", {{"files", {{"ncc", {"*.ncc.xml"}}}}}}}}}),
+       notification("workspace/didChangeConfiguration", {{"settings", {{"files", 3}}}})}));
+  EXPECT_EQ(s.published(uri).size(), 1u) << Json(s.messages).dump(1);
+  // Settings of the wrong shape are refused, with a message the user sees.
+  EXPECT_THAT(s.process.err, HasSubstr("files is not an object"));
+  bool shown = false;
+  for (const Json& m : s.messages) shown = shown || m.value("method", "") == "window/showMessage";
+  EXPECT_TRUE(shown);
+}
+
+// Trace lines of the component go to standard error: standard output holds
+// the protocol alone.
+TEST(LspDiagnosticsTest, TheComponentsOutputStaysOffTheProtocol) {
+  TempDir dir;
+  const std::string uri = uriOf(dir.file("RSM.xml"));
+  ProcessOptions options;
+  options.environment["DEBUG_REMOTEBRIDGE"] = "rr:Nf:Np";
+  options.environment["TMPDIR"] = dir.makeDir("tmp");
+  const Session s = serve(sessionOf({didOpen(uri, kRsmWithTypo)}), options);
+  EXPECT_EQ(s.process.exitCode, 0) << describe(s.process);
+  EXPECT_EQ(s.published(uri).size(), 1u);
+  EXPECT_THAT(s.process.err, HasSubstr("RSM.local.servcies=QSK.Util.Timer"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp"))) << "a copy was left behind";
+}
+
+// A request waiting for a check ends when the client cancels it.
+TEST(LspProtocolTest, CancelledRequestsAnswerRequestCancelled) {
+  TempDir dir;
+  const std::string uri = uriOf(dir.file("RSM.xml"));
+  const Session s = serve(sessionOf(
+      {didOpen(uri, kRsmWithTypo),
+       notification("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                                               {"contentChanges", {{{"text", kRsmWithTypo}}}}}),
+       request(5, "textDocument/codeAction",
+               {{"textDocument", {{"uri", uri}}},
+                {"range", range(3, 0, 3, 10)},
+                {"context", {{"diagnostics", Json::array()}}}}),
+       notification("$/cancelRequest", {{"id", 5}}),
+       // Cancelling what is answered, or was never asked, changes nothing.
+       notification("$/cancelRequest", {{"id", 1}}), notification("$/cancelRequest", {{"id", 77}})},
+      // The change's check waits long enough for the cancellation to come.
+      {{"debounceMilliseconds", 30000}}));
+  EXPECT_EQ(s.response(5)["error"]["code"], -32800) << Json(s.messages).dump(1);
+  EXPECT_EQ(s.process.exitCode, 0);
+}
+
+}  // namespace
+}  // namespace QSK::Testing

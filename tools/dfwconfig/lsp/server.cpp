@@ -1,0 +1,548 @@
+#include "tools/dfwconfig/lsp/server.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tools/dfwconfig/exit_status.h"
+#include "tools/dfwconfig/lsp/check_worker.h"
+#include "tools/dfwconfig/lsp/framing.h"
+#include "tools/dfwconfig/lsp/published_diagnostics.h"
+#include "tools/dfwconfig/lsp/settings.h"
+#include "tools/dfwconfig/lsp/text_document.h"
+#include "tools/dfwconfig/tool_identity.h"
+
+namespace QSK::Tools::DfwConfig::Lsp {
+namespace {
+
+using Json = nlohmann::json;
+
+// JSON-RPC's and the protocol's error codes.
+enum ErrorCode {
+  kParseError = -32700,
+  kInvalidRequest = -32600,
+  kMethodNotFound = -32601,
+  kInvalidParams = -32602,
+  kServerNotInitialized = -32002,
+  kRequestCancelled = -32800,
+};
+
+// Why a request is answered with an error.
+struct RpcError {
+  int code;
+  std::string message;
+};
+
+RpcError badParams(std::string message) { return {kInvalidParams, std::move(message)}; }
+
+const Json& member(const Json& object, const char* key) {
+  static const Json kNull;
+  if (!object.is_object()) return kNull;
+  const auto found = object.find(key);
+  return found == object.end() ? kNull : *found;
+}
+
+std::string stringMember(const Json& object, const char* key) {
+  const Json& value = member(object, key);
+  if (!value.is_string()) throw badParams(std::string(key) + " is not a string");
+  return value.get<std::string>();
+}
+
+std::int64_t integerMember(const Json& object, const char* key) {
+  const Json& value = member(object, key);
+  if (!value.is_number_integer()) throw badParams(std::string(key) + " is not an integer");
+  return value.get<std::int64_t>();
+}
+
+std::uint32_t unsignedMember(const Json& object, const char* key) {
+  const Json& value = member(object, key);
+  if (!value.is_number_unsigned() || value.get<std::uint64_t>() > UINT32_MAX) {
+    throw badParams(std::string(key) + " is not an unsigned integer");
+  }
+  return value.get<std::uint32_t>();
+}
+
+Position positionMember(const Json& object, const char* key) {
+  const Json& value = member(object, key);
+  return {unsignedMember(value, "line"), unsignedMember(value, "character")};
+}
+
+Range rangeMember(const Json& object, const char* key) {
+  const Json& value = member(object, key);
+  return {positionMember(value, "start"), positionMember(value, "end")};
+}
+
+bool before(const Position& a, const Position& b) {
+  return a.line < b.line || (a.line == b.line && a.character < b.character);
+}
+
+bool overlaps(const Range& a, const Range& b) {
+  return !before(a.end, b.start) && !before(b.end, a.start);
+}
+
+void log(const std::string& text) {
+  QSK::Platform::writeStandardError("dfwconfig lsp: " + text + "\n");
+}
+
+// An open document.
+struct OpenDocument {
+  std::string path;                      // what the diagnostics name
+  const Operation* operation = nullptr;  // null: left alone
+  std::shared_ptr<const TextDocument> text;
+  std::int64_t version = 0;
+  std::uint64_t generation = 0;         // counts the changes
+  std::uint64_t checkedGeneration = 0;  // of the diagnostics published last
+  std::int64_t checkedVersion = 0;
+  std::vector<PublishedDiagnostic> diagnostics;
+};
+
+// Shared with the reading thread, which may outlive the server: it waits
+// in a read of standard input that only the client ends.
+struct Shared {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<Json> inbox;
+  bool inputEnded = false;
+  std::set<std::string> pendingIds;    // requests in the inbox or in hand
+  std::set<std::string> cancelledIds;  // of those, the ones cancelled
+};
+class Server {
+ public:
+  Server(ComponentSession& session, const ToolOptions& options,
+         QSK::Platform::ProtocolStreams& streams)
+      : options_(options),
+        streams_(streams),
+        worker_(session, options.disabledCodes,
+                [this](CheckResult&& result) { publish(std::move(result)); }) {}
+
+  int run();
+
+ private:
+  // The reading thread: messages into the inbox, cancellations at once.
+  static void readInput(const std::shared_ptr<Shared>& shared);
+  void send(const Json& message);
+  void respond(const Json& id, Json result) {
+    send({{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}});
+  }
+  void respondError(const Json& id, int code, const std::string& message) {
+    send({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
+  }
+  void notify(const char* method, Json params) {
+    send({{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}});
+  }
+
+  // Handles one message; false when the session ends.
+  bool handle(const Json& message);
+  Json handleRequest(const std::string& method, const Json& id, const Json& params);
+  void handleNotification(const std::string& method, const Json& params);
+
+  Json initialize(const Json& params);
+  void applySettings(const Json& json);
+  void didOpen(const Json& params);
+  void didChange(const Json& params);
+  void didSave(const Json& params);
+  void didClose(const Json& params);
+  Json codeAction(const Json& id, const Json& params);
+
+  // Schedules the check of `document` (under the lock) after `delay`.
+  void scheduleCheck(const std::string& uri, OpenDocument& document,
+                     std::chrono::milliseconds delay);
+  // Whether `document` is read when it changes, or only on open and save.
+  bool checkedOnChange(const OpenDocument& document) const;
+  void publish(CheckResult&& result);
+  // The document of params.textDocument.uri, which must be open.
+  OpenDocument& openDocument(const Json& params, std::string& uri);
+  bool cancelled(const Json& id);
+
+  const ToolOptions& options_;
+  QSK::Platform::ProtocolStreams& streams_;
+  ServerSettings settings_;
+  PositionEncoding encoding_ = PositionEncoding::kUtf16;
+  bool versionedEdits_ = false;
+  bool initialized_ = false;
+  bool shutDown_ = false;
+
+  std::mutex outputMutex_;
+  std::atomic<bool> outputBroken_ = false;
+
+  const std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+  // Guards the documents too, and tells of their checks.
+  std::mutex& mutex_ = shared_->mutex;
+  std::condition_variable& changed_ = shared_->changed;
+  std::map<std::string, OpenDocument> documents_;
+  std::uint64_t nextGeneration_ = 1;
+
+  CheckWorker worker_;  // after the state its results change
+};
+
+void Server::send(const Json& message) {
+  const std::string text = framed(message.dump(-1, ' ', false, Json::error_handler_t::replace));
+  const std::lock_guard lock(outputMutex_);
+  if (outputBroken_) return;
+  std::string error;
+  if (!streams_.write(text, error)) {
+    log("cannot write to standard output: " + error);
+    // The caller may hold the lock of the state: the main loop learns of
+    // the end when it next looks.
+    outputBroken_ = true;
+    changed_.notify_all();
+  }
+}
+
+void Server::readInput(const std::shared_ptr<Shared>& shared) {
+  MessageReader reader([](char* buffer, std::size_t size) {
+    std::string error;
+    const std::size_t got = QSK::Platform::ProtocolStreams::read(buffer, size, error);
+    if (got == 0 && !error.empty()) log("cannot read standard input: " + error);
+    return got;
+  });
+  for (;;) {
+    std::string error;
+    std::optional<std::string> body = reader.next(error);
+    if (!body) {
+      if (!error.empty()) log("ending: " + error);
+      break;
+    }
+    // What is not JSON stays in line as a discarded value, answered in turn.
+    Json message = Json::parse(*body, nullptr, false);
+    const Json& method = member(message, "method");
+    const std::lock_guard lock(shared->mutex);
+    if (method == "$/cancelRequest") {
+      const std::string id = member(member(message, "params"), "id").dump();
+      if (shared->pendingIds.count(id) > 0) shared->cancelledIds.insert(id);
+    } else {
+      if (message.is_object() && message.contains("id") && method.is_string()) {
+        shared->pendingIds.insert(message["id"].dump());
+      }
+      shared->inbox.push_back(std::move(message));
+    }
+    shared->changed.notify_all();
+  }
+  const std::lock_guard lock(shared->mutex);
+  shared->inputEnded = true;
+  shared->changed.notify_all();
+}
+
+bool Server::cancelled(const Json& id) {
+  const std::lock_guard lock(mutex_);
+  return shared_->cancelledIds.count(id.dump()) > 0;
+}
+
+int Server::run() {
+  std::thread(readInput, shared_).detach();
+  int status = kExitReadFailed;
+  for (;;) {
+    Json message;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(
+          lock, [&] { return !shared_->inbox.empty() || shared_->inputEnded || outputBroken_; });
+      if (shared_->inbox.empty() || outputBroken_) {
+        status = shutDown_ ? kExitSuccess : kExitReadFailed;
+        break;
+      }
+      message = std::move(shared_->inbox.front());
+      shared_->inbox.pop_front();
+    }
+    if (!handle(message)) {
+      status = shutDown_ ? kExitSuccess : kExitReadFailed;
+      break;
+    }
+  }
+  return status;
+}
+
+bool Server::handle(const Json& message) {
+  if (message.is_discarded()) {
+    respondError(nullptr, kParseError, "the message is not JSON");
+    return true;
+  }
+  const Json& id = member(message, "id");
+  const bool isRequest = message.is_object() && message.contains("id");
+  if (!message.is_object() || member(message, "jsonrpc") != "2.0" ||
+      (isRequest && !id.is_string() && !id.is_number_integer())) {
+    respondError(isRequest && (id.is_string() || id.is_number_integer()) ? id : Json(nullptr),
+                 kInvalidRequest, "not a JSON-RPC 2.0 request or notification");
+    return true;
+  }
+  const Json& methodValue = member(message, "method");
+  if (!methodValue.is_string()) {
+    // A response to a request of ours: the server sends none.
+    if (!isRequest || message.contains("result") || message.contains("error")) return true;
+    respondError(id, kInvalidRequest, "a request without a method");
+    return true;
+  }
+  const std::string method = methodValue.get<std::string>();
+  const Json& params = member(message, "params");
+  if (!isRequest) {
+    if (method == "exit") return false;
+    try {
+      handleNotification(method, params);
+    } catch (const RpcError& error) {
+      log(method + ": " + error.message);
+    }
+    return true;
+  }
+  try {
+    Json result = handleRequest(method, id, params);
+    if (cancelled(id)) {
+      respondError(id, kRequestCancelled, "cancelled");
+    } else {
+      respond(id, std::move(result));
+    }
+  } catch (const RpcError& error) {
+    respondError(id, error.code,
+                 error.code == kInvalidParams ? method + ": " + error.message : error.message);
+  }
+  const std::lock_guard lock(mutex_);
+  shared_->pendingIds.erase(id.dump());
+  shared_->cancelledIds.erase(id.dump());
+  return true;
+}
+
+Json Server::handleRequest(const std::string& method, const Json& id, const Json& params) {
+  if (method == "initialize") {
+    if (initialized_) throw RpcError{kInvalidRequest, "initialize came twice"};
+    return initialize(params);
+  }
+  if (!initialized_)
+    throw RpcError{kServerNotInitialized, "the server is not initialized: " + method};
+  if (shutDown_) throw RpcError{kInvalidRequest, "the server is shut down: " + method};
+  if (method == "shutdown") {
+    // The checks in hand end first, so that nothing is published after.
+    worker_.drain();
+    shutDown_ = true;
+    return nullptr;
+  }
+  if (method == "textDocument/codeAction") return codeAction(id, params);
+  throw RpcError{kMethodNotFound, "no such method: " + method};
+}
+
+void Server::handleNotification(const std::string& method, const Json& params) {
+  if (!initialized_ || shutDown_) return;
+  if (method == "textDocument/didOpen") {
+    didOpen(params);
+  } else if (method == "textDocument/didChange") {
+    didChange(params);
+  } else if (method == "textDocument/didSave") {
+    didSave(params);
+  } else if (method == "textDocument/didClose") {
+    didClose(params);
+  } else if (method == "workspace/didChangeConfiguration") {
+    applySettings(member(params, "settings"));
+  }
+  // Others ("initialized", "$/setTrace", ...) need nothing of the server.
+}
+
+Json Server::initialize(const Json& params) {
+  const Json& capabilities = member(params, "capabilities");
+  const Json& encodings = member(member(capabilities, "general"), "positionEncodings");
+  if (encodings.is_array()) {
+    for (const Json& encoding : encodings) {
+      if (encoding == "utf-8") encoding_ = PositionEncoding::kUtf8;
+    }
+  }
+  versionedEdits_ =
+      member(member(member(capabilities, "workspace"), "workspaceEdit"), "documentChanges") == true;
+  initialized_ = true;
+  applySettings(member(params, "initializationOptions"));
+  return {{"capabilities",
+           {{"positionEncoding", encoding_ == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
+            {"textDocumentSync",
+             {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
+            {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}}}},
+          {"serverInfo", {{"name", kToolName}, {"version", DFWCONFIG_VERSION}}}};
+}
+
+void Server::applySettings(const Json& json) {
+  ServerSettings settings = settings_;
+  std::string error;
+  if (!readSettings(json, settings, error)) {
+    log("settings not taken: " + error);
+    notify("window/showMessage",
+           {{"type", 1}, {"message", "dfwconfig: settings not taken: " + error}});
+    return;
+  }
+  std::vector<std::pair<std::string, std::string>> environment = options_.settings;
+  environment.insert(environment.end(), settings.environment.begin(), settings.environment.end());
+  std::vector<std::string> resources = options_.resources;
+  resources.insert(resources.end(), settings.resources.begin(), settings.resources.end());
+  worker_.setEnvironment(std::move(environment), std::move(resources));
+  const std::lock_guard lock(mutex_);
+  settings_ = std::move(settings);
+  // Every open document is read again: its kind, or what it reads, may be
+  // another now.
+  for (auto& [uri, document] : documents_) {
+    const Operation* operation = operationForDocument(document.path, settings_);
+    if (operation == nullptr && document.operation != nullptr) {
+      worker_.forget(uri);
+      notify("textDocument/publishDiagnostics", {{"uri", uri}, {"diagnostics", Json::array()}});
+    }
+    document.operation = operation;
+    if (operation != nullptr) scheduleCheck(uri, document, std::chrono::milliseconds(0));
+  }
+}
+
+bool Server::checkedOnChange(const OpenDocument& document) const {
+  return document.operation != nullptr && std::string_view(document.operation->command) != "dsc";
+}
+
+void Server::scheduleCheck(const std::string& uri, OpenDocument& document,
+                           std::chrono::milliseconds delay) {
+  if (document.operation == nullptr) return;
+  if (std::string_view(document.operation->command) == "dsc" && !settings_.resolveHostNames) return;
+  worker_.schedule({uri, document.path, document.operation, document.text, document.version,
+                    document.generation},
+                   delay);
+}
+
+OpenDocument& Server::openDocument(const Json& params, std::string& uri) {
+  uri = stringMember(member(params, "textDocument"), "uri");
+  const auto found = documents_.find(uri);
+  if (found == documents_.end()) throw badParams("the document is not open: " + uri);
+  return found->second;
+}
+
+void Server::didOpen(const Json& params) {
+  const Json& item = member(params, "textDocument");
+  const std::string uri = stringMember(item, "uri");
+  OpenDocument document;
+  document.path = pathOfUri(uri);
+  if (document.path.empty()) document.path = uri;
+  document.text = std::make_shared<const TextDocument>(stringMember(item, "text"));
+  document.version = integerMember(item, "version");
+  const std::lock_guard lock(mutex_);
+  document.operation = operationForDocument(document.path, settings_);
+  document.generation = nextGeneration_++;
+  auto& stored = documents_.insert_or_assign(uri, std::move(document)).first->second;
+  scheduleCheck(uri, stored, std::chrono::milliseconds(0));
+}
+
+void Server::didChange(const Json& params) {
+  const std::lock_guard lock(mutex_);
+  std::string uri;
+  OpenDocument& document = openDocument(params, uri);
+  const Json& changes = member(params, "contentChanges");
+  if (!changes.is_array()) throw badParams("contentChanges is not an array");
+  TextDocument text = *document.text;
+  for (const Json& change : changes) {
+    if (member(change, "range").is_null()) {
+      text.setText(stringMember(change, "text"));
+    } else {
+      const Range range = rangeMember(change, "range");
+      text.replace(range.start, range.end, stringMember(change, "text"), encoding_);
+    }
+  }
+  document.text = std::make_shared<const TextDocument>(std::move(text));
+  document.version = integerMember(member(params, "textDocument"), "version");
+  document.generation = nextGeneration_++;
+  if (checkedOnChange(document)) scheduleCheck(uri, document, settings_.debounce);
+}
+
+void Server::didSave(const Json& params) {
+  const std::lock_guard lock(mutex_);
+  std::string uri;
+  OpenDocument& document = openDocument(params, uri);
+  scheduleCheck(uri, document, std::chrono::milliseconds(0));
+}
+
+void Server::didClose(const Json& params) {
+  {
+    const std::lock_guard lock(mutex_);
+    std::string uri;
+    openDocument(params, uri);
+    documents_.erase(uri);
+    worker_.forget(uri);
+  }
+  notify("textDocument/publishDiagnostics",
+         {{"uri", stringMember(member(params, "textDocument"), "uri")},
+          {"diagnostics", Json::array()}});
+}
+
+void Server::publish(CheckResult&& result) {
+  std::vector<PublishedDiagnostic> published =
+      publishedDiagnostics(result.diagnostics, *result.job.document, encoding_);
+  Json diagnostics = Json::array();
+  for (const PublishedDiagnostic& shown : published) diagnostics.push_back(shown.diagnostic);
+  {
+    const std::lock_guard lock(mutex_);
+    const auto found = documents_.find(result.job.uri);
+    // A newer text, or a close, makes this read's findings stale: they are
+    // not shown.
+    if (found == documents_.end() || found->second.generation != result.job.generation) return;
+    found->second.checkedGeneration = result.job.generation;
+    found->second.checkedVersion = result.job.version;
+    found->second.diagnostics = std::move(published);
+    // Sent under the lock, so that a later read's diagnostics cannot
+    // overtake these.
+    notify("textDocument/publishDiagnostics", {{"uri", result.job.uri},
+                                               {"version", result.job.version},
+                                               {"diagnostics", std::move(diagnostics)}});
+  }
+  changed_.notify_all();
+}
+
+Json Server::codeAction(const Json& id, const Json& params) {
+  std::unique_lock lock(mutex_);
+  std::string uri;
+  openDocument(params, uri);
+  const Range range = rangeMember(params, "range");
+  // The quick fixes are those of the document's text as it stands: a check
+  // under way is waited for (or its cancellation).
+  changed_.wait(lock, [&] {
+    const auto found = documents_.find(uri);
+    return found == documents_.end() || !checkedOnChange(found->second) ||
+           found->second.checkedGeneration == found->second.generation ||
+           shared_->cancelledIds.count(id.dump()) > 0 || outputBroken_;
+  });
+  const auto found = documents_.find(uri);
+  Json actions = Json::array();
+  if (found == documents_.end()) return actions;
+  const OpenDocument& document = found->second;
+  for (const PublishedDiagnostic& shown : document.diagnostics) {
+    if (!shown.fix || !overlaps(shown.range, range)) continue;
+    Json edits = Json::array();
+    for (const TextEdit& edit : shown.fix->edits) {
+      edits.push_back({{"range", toJson(edit.range)}, {"newText", edit.newText}});
+    }
+    Json workspaceEdit;
+    if (versionedEdits_) {
+      workspaceEdit["documentChanges"] =
+          Json::array({{{"textDocument", {{"uri", uri}, {"version", document.checkedVersion}}},
+                        {"edits", edits}}});
+    } else {
+      workspaceEdit["changes"] = {{uri, edits}};
+    }
+    actions.push_back({{"title", shown.fix->title},
+                       {"kind", "quickfix"},
+                       {"isPreferred", true},
+                       {"diagnostics", Json::array({shown.diagnostic})},
+                       {"edit", std::move(workspaceEdit)}});
+  }
+  return actions;
+}
+
+}  // namespace
+
+int runLanguageServer(ComponentSession& session, const ToolOptions& options) {
+  QSK::Platform::ProtocolStreams streams;
+  int status = kExitReadFailed;
+  {
+    Server server(session, options, streams);
+    status = server.run();
+  }
+  return status;
+}
+
+}  // namespace QSK::Tools::DfwConfig::Lsp
