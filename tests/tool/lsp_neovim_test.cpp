@@ -1,10 +1,11 @@
 // A real editor, Neovim's built-in language client run headless, drives
-// dfwconfig lsp: the diagnostics reach the editor at their ranges, and go
-// when the text is corrected.
+// dfwconfig lsp: the diagnostics reach the editor at their ranges, the quick
+// fix corrects the text, and the diagnostics go when the text is right.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -14,9 +15,11 @@
 namespace QSK::Testing {
 namespace {
 
+using ::testing::HasSubstr;
 using Json = nlohmann::json;
 
 constexpr const char* kNeovim = "/usr/bin/nvim";
+constexpr const char* kScript = QSK_NEOVIM_SCRIPT;
 
 class NeovimTest : public ::testing::Test {
  protected:
@@ -27,18 +30,21 @@ class NeovimTest : public ::testing::Test {
     ASSERT_TRUE(std::filesystem::exists(kNeovim)) << "scripts/install-deps installs neovim";
   }
 
-  // Runs the script on `file` with `environment` added; returns its report.
+  // Runs the script on `file` with `environment` added; returns its report
+  // (steps, each with the diagnostics then; the buffer at the end).
   Json edit(const std::string& file, const std::map<std::string, std::string>& environment) {
     ProcessOptions options;
     const std::string out = dir_.file("report.json");
+    std::filesystem::remove(out);
+    const std::string home = dir_.makeDir("home");
     options.environment = {{"DFWCONFIG", toolPath()},
                            {"LSP_FILE", file},
                            {"LSP_OUT", out},
                            // The editor keeps nothing of the user's.
-                           {"HOME", dir_.makeDir("home")},
-                           {"XDG_CONFIG_HOME", dir_.file("home")},
-                           {"XDG_DATA_HOME", dir_.file("home")},
-                           {"XDG_STATE_HOME", dir_.file("home")}};
+                           {"HOME", home},
+                           {"XDG_CONFIG_HOME", home},
+                           {"XDG_DATA_HOME", home},
+                           {"XDG_STATE_HOME", home}};
     for (const auto& [key, value] : environment) options.environment[key] = value;
     options.workingDirectory = dir_.path();
     const ProcessResult r = runGuarded({kNeovim, "--headless", "-u", "NONE", "-i", "NONE", "-c",
@@ -52,11 +58,19 @@ class NeovimTest : public ::testing::Test {
     return Json::parse(readFile(out));
   }
 
-  static constexpr const char* kScript = QSK_NEOVIM_SCRIPT;
   TempDir dir_;
 };
 
-TEST_F(NeovimTest, ATypoIsFlaggedAtItsNameAndGoesWhenCorrected) {
+// The steps' names and whether each was reached.
+Json stepsOf(const Json& report) {
+  Json steps = Json::array();
+  for (const Json& step : report.value("steps", Json::array())) {
+    steps.push_back({step["name"], step["reached"]});
+  }
+  return steps;
+}
+
+TEST_F(NeovimTest, ATypoIsFlaggedAtItsNameAndTheQuickFixCorrectsIt) {
   const std::string file = dir_.write("conf/RSM.xml",
                                       "<configuration>\n"
                                       "  <RSM>\n"
@@ -65,26 +79,64 @@ TEST_F(NeovimTest, ATypoIsFlaggedAtItsNameAndGoesWhenCorrected) {
                                       "    </local>\n"
                                       "  </RSM>\n"
                                       "</configuration>\n");
-  const Json report =
-      edit(file, {{"LSP_FIX", "type"}, {"LSP_FROM", "servcies"}, {"LSP_TO", "services"}});
-  ASSERT_EQ(report.value("steps", Json::array()).size(), 2u) << report.dump(1);
-  const Json& opened = report["steps"][0];
-  ASSERT_TRUE(opened["reached"]) << report.dump(1);
-  ASSERT_EQ(opened["diagnostics"].size(), 1u) << report.dump(1);
-  const Json& warning = opened["diagnostics"][0];
-  EXPECT_EQ(warning["code"], "unknown-name");
-  EXPECT_EQ(warning["severity"], 2);  // vim.diagnostic.severity.WARN
-  EXPECT_THAT(warning["message"].get<std::string>(), ::testing::HasSubstr("\"servcies\""));
-  // "<servcies" on the fourth line.
-  EXPECT_EQ(warning["lnum"], 3);
-  EXPECT_EQ(warning["col"], 6);
-  EXPECT_EQ(warning["end_lnum"], 3);
-  EXPECT_EQ(warning["end_col"], 15);
+  // The editor's quick fix, and the user typing the correction.
+  for (const char* fix : {"quickfix", "type"}) {
+    SCOPED_TRACE(fix);
+    const Json report =
+        edit(file, {{"LSP_FIX", fix}, {"LSP_FROM", "servcies"}, {"LSP_TO", "services"}});
+    ASSERT_EQ(stepsOf(report), Json::parse(R"([["opened", true], ["changed", true]])"))
+        << report.dump(1);
+    const Json& opened = report["steps"][0]["diagnostics"];
+    ASSERT_EQ(opened.size(), 1u) << report.dump(1);
+    EXPECT_EQ(opened[0]["code"], "unknown-name");
+    EXPECT_EQ(opened[0]["severity"], 2);  // vim.diagnostic.severity.WARN
+    EXPECT_THAT(opened[0]["message"].get<std::string>(), HasSubstr("\"servcies\""));
+    // "<servcies" on the fourth line.
+    EXPECT_EQ(opened[0]["lnum"], 3);
+    EXPECT_EQ(opened[0]["col"], 6);
+    EXPECT_EQ(opened[0]["end_lnum"], 3);
+    EXPECT_EQ(opened[0]["end_col"], 15);
+    EXPECT_EQ(report["steps"][1]["diagnostics"], Json::array());
+    // Start and end tag both.
+    EXPECT_EQ(report["buffer"][3], "      <services>QSK.Util.Timer</services>");
+  }
+  EXPECT_EQ(readFile(file).find("<services>"), std::string::npos) << "the editor wrote nothing";
+}
 
-  const Json& changed = report["steps"][1];
-  EXPECT_TRUE(changed["reached"]) << report.dump(1);
-  EXPECT_EQ(changed["diagnostics"], Json::array());
-  EXPECT_EQ(report["buffer"][3], "      <services>QSK.Util.Timer</services>");
+TEST_F(NeovimTest, ANodeClassMissingFromNccIsFlaggedUntilNccGainsIt) {
+  const std::string rsm = dir_.write("conf/RSM.xml",
+                                     "<configuration>\n"
+                                     "  <RSM>\n"
+                                     "    <remote>\n"
+                                     "      <families>\n"
+                                     "        <storage>\n"
+                                     "          <node_class_name>bignode</node_class_name>\n"
+                                     "          <services>QSK.Storage.Archive</services>\n"
+                                     "        </storage>\n"
+                                     "      </families>\n"
+                                     "    </remote>\n"
+                                     "  </RSM>\n"
+                                     "</configuration>\n");
+  const std::string ncc = dir_.write("conf/NCC.xml",
+                                     "<configuration>\n"
+                                     "  <node_classes>\n"
+                                     "    <smallnode>\n"
+                                     "      <max_processes type=\"int\">2</max_processes>\n"
+                                     "    </smallnode>\n"
+                                     "  </node_classes>\n"
+                                     "</configuration>\n");
+  // The RSM file stays as it is; NCC's buffer gains the node class.
+  const Json report = edit(rsm, {{"LSP_FIX", "none"},
+                                 {"LSP_OTHER", ncc},
+                                 {"LSP_OTHER_FROM", "smallnode"},
+                                 {"LSP_OTHER_TO", "bignode"}});
+  ASSERT_EQ(stepsOf(report), Json::parse(R"([["opened", true], ["other changed", true]])"))
+      << report.dump(1);
+  const Json& opened = report["steps"][0]["diagnostics"];
+  ASSERT_EQ(opened.size(), 1u) << report.dump(1);
+  EXPECT_EQ(opened[0]["code"], "unknown-node-class");
+  EXPECT_EQ(opened[0]["lnum"], 5);
+  EXPECT_EQ(report["steps"][1]["diagnostics"], Json::array());
 }
 
 }  // namespace

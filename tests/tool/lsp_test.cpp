@@ -350,7 +350,16 @@ TEST(LspDiagnosticsTest, FullChangesAndCloseReplaceThem) {
   const Json& checked = published[published.size() - 2];
   EXPECT_EQ(checked["version"], 2);
   EXPECT_EQ(checked["diagnostics"][0]["code"], "unknown-name");
-  EXPECT_TRUE(s.response(5)["result"].is_array());
+  // Its quick fix: the correction's edits, start and end tag, for this
+  // document.
+  const Json actions = s.response(5)["result"];
+  ASSERT_EQ(actions.size(), 1u) << actions.dump(1);
+  EXPECT_EQ(actions[0]["kind"], "quickfix");
+  EXPECT_EQ(actions[0]["diagnostics"][0]["code"], "unknown-name");
+  const Json edits = actions[0]["edit"]["changes"][uri];
+  ASSERT_EQ(edits.size(), 2u) << actions.dump(1);
+  EXPECT_EQ(edits[0], Json({{"range", range(3, 7, 3, 15)}, {"newText", "services"}}));
+  EXPECT_EQ(edits[1], Json({{"range", range(3, 32, 3, 40)}, {"newText", "services"}}));
   // Closing clears them.
   EXPECT_THAT(published.back()["diagnostics"], IsEmpty());
 }
@@ -398,6 +407,92 @@ TEST(LspDiagnosticsTest, SettingsChangedLaterApplyToOpenDocuments) {
   bool shown = false;
   for (const Json& m : s.messages) shown = shown || m.value("method", "") == "window/showMessage";
   EXPECT_TRUE(shown);
+}
+
+constexpr const char* kRsmNamingBignode =
+    "<configuration>\n"
+    "  <RSM>\n"
+    "    <remote>\n"
+    "      <families>\n"
+    "        <storage>\n"
+    "          <node_class_name>bignode</node_class_name>\n"
+    "          <services>QSK.Storage.Archive</services>\n"
+    "        </storage>\n"
+    "      </families>\n"
+    "    </remote>\n"
+    "  </RSM>\n"
+    "</configuration>\n";
+
+std::string nccDefining(const std::string& nodeClass) {
+  return "<configuration>\n  <node_classes>\n    <" + nodeClass +
+         ">\n      <max_processes type=\"int\">2</max_processes>\n    </" + nodeClass +
+         ">\n  </node_classes>\n</configuration>\n";
+}
+
+std::vector<std::string> codesOf(const Json& published) {
+  std::vector<std::string> codes;
+  for (const Json& d : published["diagnostics"]) codes.push_back(d["code"]);
+  return codes;
+}
+
+// The workspace's NCC file decides which node classes RSM files may name,
+// as check DIR does: the one beside the RSM file, open or on disk, or the
+// one the settings name; a change to it checks the RSM files again.
+TEST(LspDiagnosticsTest, TheWorkspacesNccFileDecidesTheNodeClasses) {
+  TempDir dir;
+  const std::string rsm = dir.write("conf/RSM.xml", kRsmNamingBignode);
+  const std::string ncc = dir.write("conf/NCC.xml", nccDefining("smallnode"));
+  const ProcessResult tool = runTool({"--json", "check", dir.file("conf")});
+  std::string expected;
+  for (const Json& document : Json::parse(tool.out)) {
+    for (const Json& d : document["diagnostics"]) {
+      if (d["code"] == "unknown-node-class") expected = d["message"];
+    }
+  }
+  ASSERT_FALSE(expected.empty()) << describe(tool);
+
+  const std::string rsmUri = uriOf(rsm);
+  const std::string nccUri = uriOf(ncc);
+  const auto changeNcc = [&](int version, const std::string& text) {
+    return notification("textDocument/didChange",
+                        {{"textDocument", {{"uri", nccUri}, {"version", version}}},
+                         {"contentChanges", {{{"text", text}}}}});
+  };
+  // The file on disk, then the open buffer, which gains the node class.
+  const Session s = serve(sessionOf({didOpen(rsmUri, kRsmNamingBignode)}));
+  const std::vector<Json> fromDisk = s.published(rsmUri);
+  ASSERT_EQ(fromDisk.size(), 1u) << Json(s.messages).dump(1);
+  const Json& onDisk = fromDisk[0]["diagnostics"];
+  ASSERT_EQ(onDisk.size(), 1u) << onDisk.dump(1);
+  EXPECT_EQ(onDisk[0]["code"], "unknown-node-class");
+  // The same text; the tool and the URI may spell the path's separators
+  // differently (Windows).
+  const auto slashed = [](std::string text) {
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+  };
+  EXPECT_EQ(slashed(onDisk[0]["message"]), slashed(expected));
+  EXPECT_EQ(onDisk[0]["range"]["start"]["line"], 5);
+
+  const Session edited = serve(
+      sessionOf({didOpen(rsmUri, kRsmNamingBignode), didOpen(nccUri, nccDefining("smallnode")),
+                 changeNcc(2, nccDefining("bignode"))}));
+  const std::vector<Json> published = edited.published(rsmUri);
+  ASSERT_FALSE(published.empty()) << Json(edited.messages).dump(1);
+  EXPECT_THAT(published.back()["diagnostics"], IsEmpty()) << published.back().dump(1);
+
+  // An NCC file named by the settings instead of the one beside.
+  const std::string other = dir.write("site/classes.xml", nccDefining("bignode"));
+  const Session named =
+      serve(sessionOf({didOpen(rsmUri, kRsmNamingBignode)}, {{"nccFile", other}}));
+  ASSERT_EQ(named.published(rsmUri).size(), 1u);
+  EXPECT_THAT(named.published(rsmUri)[0]["diagnostics"], IsEmpty());
+
+  // Without an NCC file there is nothing to check against.
+  std::filesystem::remove(ncc);
+  const Session none = serve(sessionOf({didOpen(rsmUri, kRsmNamingBignode)}));
+  ASSERT_EQ(none.published(rsmUri).size(), 1u);
+  EXPECT_THAT(codesOf(none.published(rsmUri)[0]), IsEmpty());
 }
 
 // Trace lines of the component go to standard error: standard output holds

@@ -28,6 +28,9 @@ void showAs(ReadOutcome& outcome, const std::string& path, const std::string& na
   for (Diagnostic& diagnostic : outcome.diagnostics) {
     diagnostic.file = replaced(std::move(diagnostic.file), path, name);
     diagnostic.message = replaced(std::move(diagnostic.message), path, name);
+    for (auto& replacement : diagnostic.replacements) {
+      replacement.file = replaced(std::move(replacement.file), path, name);
+    }
   }
   std::set<std::string> files;
   for (const std::string& file : outcome.files) files.insert(replaced(file, path, name));

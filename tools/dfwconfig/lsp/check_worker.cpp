@@ -115,6 +115,7 @@ CheckResult CheckWorker::check(const CheckJob& job) {
     QSK::Platform::writeStandardError("dfwconfig lsp: " + job.name + ": " + error + "\n");
     return result;
   }
+  if (job.nodeClasses) checkNodeClassesOf(*job.nodeClasses, object, diagnostics);
   finishDiagnostics(*outcome, diagnostics);
   showAs(*outcome, copy->path(), job.name);
   for (Diagnostic& diagnostic : outcome->diagnostics) {
@@ -123,6 +124,33 @@ CheckResult CheckWorker::check(const CheckJob& job) {
     }
   }
   return result;
+}
+
+void CheckWorker::checkNodeClassesOf(const NodeClassSource& source, const ReaderObject& rsm,
+                                     DiagnosticCollector& diagnostics) {
+  std::string error;
+  std::unique_ptr<QSK::Platform::PrivateCopy> copy;
+  if (source.document) {
+    copy = QSK::Platform::PrivateCopy::ofText(source.document->text(), error);
+    if (!copy) {
+      QSK::Platform::writeStandardError("dfwconfig lsp: " + source.path + ": " + error + "\n");
+      return;
+    }
+  }
+  ReaderObject object;
+  // The NCC file's own findings are its document's: not kept here.
+  DiagnosticCollector own(0, disabledCodes_);
+  std::optional<ReadOutcome> ncc =
+      runOneRead(session_, ReadRequest{findOperation("ncc"), copy ? copy->path() : source.path, {}},
+                 own, object, error);
+  std::fflush(stdout);
+  if (!ncc) {
+    QSK::Platform::writeStandardError("dfwconfig lsp: " + source.path + ": " + error + "\n");
+    return;
+  }
+  // The warnings name the NCC file as the editor does.
+  if (copy) ncc->file = source.path;
+  checkNodeClasses(rsm, *ncc, diagnostics);
 }
 
 }  // namespace QSK::Tools::DfwConfig::Lsp

@@ -24,6 +24,14 @@
 
 namespace QSK::Tools::DfwConfig::Lsp {
 
+// Where the node classes of an RSM document are defined: the workspace's
+// NCC file, as an editor holds it (`document`) or, when it is not open, on
+// disk.
+struct NodeClassSource {
+  std::string path;
+  std::shared_ptr<const TextDocument> document;  // null: the file at `path`
+};
+
 // One document's text to read.
 struct CheckJob {
   std::string uri;
@@ -32,6 +40,8 @@ struct CheckJob {
   std::shared_ptr<const TextDocument> document;  // the text as it stood
   std::int64_t version = 0;
   std::uint64_t generation = 0;  // the server's count of the document's changes
+  // For an RSM document: its node classes are checked against these.
+  std::optional<NodeClassSource> nodeClasses;
 };
 
 // What a job's read found (only findings of the job's own file).
@@ -74,6 +84,10 @@ class CheckWorker {
 
   void run();
   CheckResult check(const CheckJob& job);
+  // The unknown-node-class warnings of the RSM read that `rsm` made
+  // against the NCC file of `source`, into `diagnostics`.
+  void checkNodeClassesOf(const NodeClassSource& source, const ReaderObject& rsm,
+                          DiagnosticCollector& diagnostics);
 
   ComponentSession& session_;
   const std::set<std::string> disabledCodes_;

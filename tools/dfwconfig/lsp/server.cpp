@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tools/dfwconfig/ascii_case.h"
 #include "tools/dfwconfig/exit_status.h"
 #include "tools/dfwconfig/lsp/check_worker.h"
 #include "tools/dfwconfig/lsp/framing.h"
@@ -91,6 +92,11 @@ bool overlaps(const Range& a, const Range& b) {
   return !before(a.end, b.start) && !before(b.end, a.start);
 }
 
+// Whether two paths name one file, as far as their texts tell.
+bool samePath(const std::string& a, const std::string& b) {
+  return QSK::Platform::fileNamesIgnoreCase() ? equalIgnoringAsciiCase(a, b) : a == b;
+}
+
 void log(const std::string& text) {
   QSK::Platform::writeStandardError("dfwconfig lsp: " + text + "\n");
 }
@@ -155,9 +161,16 @@ class Server {
   void didClose(const Json& params);
   Json codeAction(const Json& id, const Json& params);
 
-  // Schedules the check of `document` (under the lock) after `delay`.
+  // Schedules the check of `document` (under the lock) after `delay`; an
+  // NCC document's change also re-checks the RSM documents it decides.
   void scheduleCheck(const std::string& uri, OpenDocument& document,
                      std::chrono::milliseconds delay);
+  // The workspace's NCC file for the RSM document at `path`: the one the
+  // settings name, else NCC.xml beside it; open or on disk, else none.
+  std::optional<NodeClassSource> nodeClassSourceFor(const std::string& path) const;
+  std::string nccPathFor(const std::string& path) const;
+  // Re-checks the open RSM documents whose NCC file is at `nccPath`.
+  void recheckDecidedBy(const std::string& nccPath, std::chrono::milliseconds delay);
   // Whether `document` is read when it changes, or only on open and save.
   bool checkedOnChange(const OpenDocument& document) const;
   void publish(CheckResult&& result);
@@ -401,10 +414,40 @@ bool Server::checkedOnChange(const OpenDocument& document) const {
 void Server::scheduleCheck(const std::string& uri, OpenDocument& document,
                            std::chrono::milliseconds delay) {
   if (document.operation == nullptr) return;
-  if (std::string_view(document.operation->command) == "dsc" && !settings_.resolveHostNames) return;
-  worker_.schedule({uri, document.path, document.operation, document.text, document.version,
-                    document.generation},
-                   delay);
+  const std::string_view command = document.operation->command;
+  if (command == "dsc" && !settings_.resolveHostNames) return;
+  CheckJob job{uri,           document.path,    document.operation,
+               document.text, document.version, document.generation,
+               std::nullopt};
+  if (command == "rsm") job.nodeClasses = nodeClassSourceFor(document.path);
+  worker_.schedule(std::move(job), delay);
+  if (command == "ncc") recheckDecidedBy(document.path, delay);
+}
+
+void Server::recheckDecidedBy(const std::string& nccPath, std::chrono::milliseconds delay) {
+  for (auto& [uri, document] : documents_) {
+    if (document.operation != nullptr && std::string_view(document.operation->command) == "rsm" &&
+        samePath(nccPathFor(document.path), nccPath)) {
+      scheduleCheck(uri, document, delay);
+    }
+  }
+}
+
+std::string Server::nccPathFor(const std::string& path) const {
+  if (!settings_.nccFile.empty()) return settings_.nccFile;
+  const std::size_t slash = path.find_last_of(QSK::Platform::fileNamesIgnoreCase() ? "/\\" : "/");
+  if (slash == std::string::npos) return {};
+  return path.substr(0, slash + 1) + "NCC.xml";
+}
+
+std::optional<NodeClassSource> Server::nodeClassSourceFor(const std::string& path) const {
+  const std::string ncc = nccPathFor(path);
+  if (ncc.empty()) return std::nullopt;
+  for (const auto& [uri, document] : documents_) {
+    if (samePath(document.path, ncc)) return NodeClassSource{ncc, document.text};
+  }
+  if (QSK::Platform::fileStatus(ncc).kind != QSK::Platform::FileKind::kRegular) return std::nullopt;
+  return NodeClassSource{ncc, nullptr};
 }
 
 OpenDocument& Server::openDocument(const Json& params, std::string& uri) {
@@ -461,9 +504,13 @@ void Server::didClose(const Json& params) {
   {
     const std::lock_guard lock(mutex_);
     std::string uri;
-    openDocument(params, uri);
+    const OpenDocument closed = std::move(openDocument(params, uri));
     documents_.erase(uri);
     worker_.forget(uri);
+    // RSM documents that this NCC buffer decided go back to the file.
+    if (closed.operation != nullptr && std::string_view(closed.operation->command) == "ncc") {
+      recheckDecidedBy(closed.path, std::chrono::milliseconds(0));
+    }
   }
   notify("textDocument/publishDiagnostics",
          {{"uri", stringMember(member(params, "textDocument"), "uri")},

@@ -83,6 +83,13 @@ bool readSettings(const Json& json, ServerSettings& settings, std::string& error
     }
     read.resolveHostNames = resolve->get<bool>();
   }
+  if (const auto ncc = object.find("nccFile"); ncc != object.end()) {
+    if (!ncc->is_string()) {
+      error = "nccFile is not a string";
+      return false;
+    }
+    read.nccFile = ncc->get<std::string>();
+  }
   if (const auto debounce = object.find("debounceMilliseconds"); debounce != object.end()) {
     if (!debounce->is_number_unsigned() || debounce->get<std::uint64_t>() > 60000) {
       error = "debounceMilliseconds is not a number of milliseconds from 0 to 60000";

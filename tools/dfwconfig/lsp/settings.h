@@ -26,6 +26,9 @@ struct ServerSettings {
   // DSC files are read (their host names resolved) on open and save; false:
   // never.
   bool resolveHostNames = true;
+  // The NCC file that decides which node classes RSM files may name; empty:
+  // NCC.xml in the RSM file's folder.
+  std::string nccFile;
   // How long after a change its check starts, so that a burst of typing
   // makes one check.
   std::chrono::milliseconds debounce{50};
