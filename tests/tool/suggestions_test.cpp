@@ -184,6 +184,10 @@ TEST(DfwConfigSuggestions, SettingsThatNothingReadsAreWarnedAbout) {
       {"a key misspelt", {"RemotingNCConfigFlie=" + ncc}, {"did you mean RemotingNCConfigFile?"}},
       {"a key in another case", {"resource=/r"}, {"did you mean Resource?"}},
       {"a key far from any", {"Colour=blue"}, {"(it reads RemotingSMConfigFile, "}},
+      {"a process environment variable",
+       {"DEBUG_REMOTEBRIDGE=nr"},
+       {"the component reads DEBUG_REMOTEBRIDGE from the process environment, not from "
+        "--set"}},
       {"keys that are read", {"RemotingSDConfigFile=x.xml", "QSKConfigMaxFileBytes=9999"}, {}},
   };
   const Json plain = Json::parse(runTool({"--json", "ncc", ncc}).out, nullptr, false);

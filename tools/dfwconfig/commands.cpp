@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -75,6 +77,14 @@ std::vector<std::string> knownSettingKeys() {
   return keys;
 }
 
+// The variables the component reads from the process environment only: a
+// --set of one of them is a user's likely slip, worth its own hint.
+bool isProcessEnvironmentVariable(const std::string& key) {
+  constexpr std::string_view kVariables[] = {"DEBUG_REMOTEBRIDGE", "QSK_REMOTING_MODE",
+                                             "PREFERRED_ADDR"};
+  return std::find(std::begin(kVariables), std::end(kVariables), key) != std::end(kVariables);
+}
+
 // A warning for each --set KEY that nothing reads, with the key meant.
 std::vector<Diagnostic> settingDiagnostics(const ToolOptions& options) {
   std::vector<Diagnostic> diagnostics;
@@ -82,9 +92,14 @@ std::vector<Diagnostic> settingDiagnostics(const ToolOptions& options) {
   for (const auto& [key, value] : options.settings) {
     if (std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
     std::string message = "--set " + key + ": neither the component nor dfwconfig reads this key";
-    const std::string nearest = Framework::Remoting::nearest_name(key, keys);
-    message += nearest.empty() ? " (it reads " + joinedKeys(keys) + ")"
-                               : "; did you mean " + nearest + "?";
+    if (isProcessEnvironmentVariable(key)) {
+      message += "; the component reads " + key +
+                 " from the process environment, not from --set: set it there";
+    } else {
+      const std::string nearest = Framework::Remoting::nearest_name(key, keys);
+      message += nearest.empty() ? " (it reads " + joinedKeys(keys) + ")"
+                                 : "; did you mean " + nearest + "?";
+    }
     diagnostics.push_back(
         {Severity::kWarning, "unknown-setting", std::move(message), {}, 0, 0, {}});
   }
