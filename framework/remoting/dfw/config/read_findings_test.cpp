@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "framework/remoting/dfw/common/dfw_util.h"
+#include "framework/remoting/dfw/config/dfwconfigreader_errors.h"
 #include "framework/remoting/dfw/config/dsc_value.h"
 #include "framework/remoting/dfw/config/rsm_group.h"
 #include "framework/remoting/dfw/config/rsm_rules.h"
@@ -24,12 +27,16 @@
 #include "qsk/content_digest.h"
 #include "qsk/environment.h"
 #include "qsk/smart_pointer.h"
+#include "tests/support/mistake_corpus.h"
 #include "tests/support/test_support.h"
 
 namespace QSK::Framework::Remoting {
 namespace {
 
+using QSK::Testing::ExpectedFinding;
 using QSK::Testing::inFreshProcess;
+using QSK::Testing::Mistake;
+using QSK::Testing::mistakeCorpus;
 using QSK::Testing::ReaderFixture;
 using QSK::Testing::TempDir;
 using ::testing::HasSubstr;
@@ -98,11 +105,6 @@ std::vector<std::string> summaries(const QSKSequence<ConfigFinding>& findings) {
   for (const ConfigFinding& finding : findings) texts.push_back(summary(finding));
   return texts;
 }
-std::string messages(const QSKSequence<ConfigFinding>& findings) {
-  std::string text;
-  for (const ConfigFinding& finding : findings) text += finding.message + "\n";
-  return text;
-}
 
 std::string xml(const std::string& body) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n" + body +
@@ -121,249 +123,12 @@ std::string loop_back() {
   }
 }
 
-// "{L}" becomes the loop-back address of the process's IP version.
-std::string expand(std::string text) {
-  for (std::size_t at = text.find("{L}"); at != std::string::npos; at = text.find("{L}", at)) {
-    text.replace(at, 3, loop_back());
-  }
-  return text;
-}
-
-// One mistake in one file; each body starts at line 3.
-struct Mistake {
-  const char* name;
-  Kind kind;
-  std::string body;
-  std::vector<std::string> findings;  // summaries, in the order found
-  std::vector<std::string> words;     // in the messages
-};
-
-const std::vector<Mistake>& mistakes() {
-  static const std::vector<Mistake> cases = {
-      // RSM
-      {"misspelt services",
-       Kind::kRsm,
-       "  <RSM>\n"
-       "    <local>\n"
-       "      <servcies>svcA</servcies>\n"
-       "    </local>\n"
-       "  </RSM>\n",
-       {"warning unknown-name 5:7 RSM.local.servcies"},
-       {"\"servcies\"", "has no effect"}},
-      {"misspelt node_class_name",
-       Kind::kRsm,
-       "  <RSM>\n"
-       "    <remote>\n"
-       "      <families>\n"
-       "        <core>\n"
-       "          <node_class_nmae>big</node_class_nmae>\n"
-       "          <services>svcC</services>\n"
-       "        </core>\n"
-       "      </families>\n"
-       "    </remote>\n"
-       "  </RSM>\n",
-       {"warning unknown-name 7:11 RSM.remote.families.core.node_class_nmae"},
-       {"\"node_class_nmae\""}},
-      {"misspelt families",
-       Kind::kRsm,
-       "  <RSM>\n"
-       "    <remote>\n"
-       "      <familes>\n"
-       "        <core><services>svcC</services></core>\n"
-       "      </familes>\n"
-       "    </remote>\n"
-       "  </RSM>\n",
-       {"warning unknown-name 5:7 RSM.remote.familes.core.services"},
-       {"\"familes\"", "in RSM.remote (families, node_classes, services)",
-        "did you mean \"families\"?"}},
-      {"misspelt execution type",
-       Kind::kRsm,
-       "  <RSM>\n"
-       "    <lcoal><services>svcA</services></lcoal>\n"
-       "  </RSM>\n",
-       {"warning unknown-name 4:5 RSM.lcoal.services",
-        "error DfwConfigReaderErrors.105 4:12 RSM.lcoal.services"},
-       {"\"lcoal\"", "did you mean \"local\"?"}},
-      {"services outside RSM",
-       Kind::kRsm,
-       "  <RSM><local><services>svcA</services></local></RSM>\n"
-       "  <apps><services>svcZ</services></apps>\n",
-       {"warning misplaced-services 4:9 apps.services"},
-       {"apps.services"}},
-      {"node class after the services",
-       Kind::kRsm,
-       "  <RSM><remote><families><core>\n"
-       "    <services>svcC</services>\n"
-       "    <node_class_name>big</node_class_name>\n"
-       "  </core></families></remote></RSM>\n",
-       {"warning services-before-node-class 4:5 RSM.remote.families.core.services"},
-       {"node_class_name (line 5)", "\"big\""}},
-      {"service named twice",
-       Kind::kRsm,
-       "  <RSM>\n"
-       "    <local><services>svcA</services></local>\n"
-       "    <remote><services>svcA</services></remote>\n"
-       "  </RSM>\n",
-       {"warning duplicate-service 4:12 RSM.local.services"},
-       {"\"svcA\"", "RSM.remote.services (line 5)"}},
-      {"services named several times, also within one list",
-       Kind::kRsm,
-       "  <RSM>\n"
-       "    <local><services>svcB</services><services>svcA</services></local>\n"
-       "    <remote><services>svcA</services></remote>\n"
-       "    <client><services>svcA</services><services>svcB</services></client>\n"
-       "  </RSM>\n",
-       {"warning duplicate-service 4:37 RSM.local.services",
-        "warning duplicate-service 5:13 RSM.remote.services",
-        "warning duplicate-service 4:12 RSM.local.services"},
-       {"\"svcA\" is named again by RSM.client.services (line 6)",
-        "\"svcB\" is named again by RSM.client.services (line 6)"}},
-      {"empty service names, each reported once",
-       Kind::kRsm,
-       "  <RSM>\n"
-       "    <local><services></services><services> </services></local>\n"
-       "  </RSM>\n",
-       {"warning empty-service-name 4:12 RSM.local.services",
-        "warning empty-service-name 4:33 RSM.local.services"},
-       {"an empty service name in RSM.local.services"}},
-      {"empty service name",
-       Kind::kRsm,
-       "  <RSM><local>\n"
-       "    <services>svcA</services>\n"
-       "    <services>  </services>\n"
-       "  </local></RSM>\n",
-       {"warning empty-service-name 5:5 RSM.local.services"},
-       {"empty service name"}},
-      {"three misplaced groups",
-       Kind::kRsm,
-       "  <RSM>\n"
-       "    <fast><services>a</services></fast>\n"
-       "    <local><local><services>b</services></local></local>\n"
-       "    <remote><families><remote><services>c</services></remote></families></remote>\n"
-       "  </RSM>\n",
-       {"warning misplaced-services 5:19 RSM.local.local.services",
-        "error DfwConfigReaderErrors.105 4:11 RSM.fast.services",
-        "error DfwConfigReaderErrors.106 5:19 RSM.local.local.services",
-        "error DfwConfigReaderErrors.106 6:31 RSM.remote.families.remote.services"},
-       {"group \"fast\"", "group \"local\" is misplaced (its parent is \"local\")",
-        "group \"remote\" is misplaced (its parent is \"families\")"}},
-      {"no RSM group",
-       Kind::kRsm,
-       "  <apps><services>svcZ</services></apps>\n",
-       {"warning misplaced-services 3:9 apps.services", "error DfwConfigReaderErrors.107 0:0 "},
-       {"has no group \"RSM\""}},
-      // NCC
-      {"misspelt attribute",
-       Kind::kNcc,
-       "  <node_classes>\n"
-       "    <bignode>\n"
-       "      <max_process type=\"int\">8</max_process>\n"
-       "    </bignode>\n"
-       "  </node_classes>\n",
-       {"warning unknown-name 5:7 node_classes.bignode.max_process"},
-       {"\"max_process\"", "max_processes, description"}},
-      {"limit without integer type",
-       Kind::kNcc,
-       "  <node_classes>\n"
-       "    <bignode>\n"
-       "      <max_processes>8</max_processes>\n"
-       "    </bignode>\n"
-       "  </node_classes>\n",
-       {"warning max-processes-not-int 5:7 node_classes.bignode.max_processes"},
-       {"limit stays 64"}},
-      {"node class given twice",
-       Kind::kNcc,
-       "  <node_classes>\n"
-       "    <bignode><max_processes type=\"int\">8</max_processes></bignode>\n"
-       "    <bignode><max_processes type=\"int\">16</max_processes></bignode>\n"
-       "  </node_classes>\n",
-       {"warning duplicate-value 5:14 node_classes.bignode.max_processes"},
-       {"given 2 times", "first value (line 4)"}},
-      {"attribute set by two entries",
-       Kind::kNcc,
-       "  <node_classes><big><description>A</description></big></node_classes>\n"
-       "  <other><big><description>B</description></big></other>\n",
-       {"warning outside-node-classes 4:15 other.big.description",
-        "warning duplicate-value 4:15 other.big.description"},
-       {"overrides node_classes.big.description (line 3)",
-        "entry other.big.description is not under node_classes, yet the reader takes it as "
-        "attribute \"description\" of node class \"big\"; is a <node_classes> around"}},
-      {"attribute set again after another node class",
-       Kind::kNcc,
-       "  <node_classes><big><description>A</description></big>"
-       "<small><description>S</description></small></node_classes>\n"
-       "  <other><big><description>B</description></big></other>\n",
-       {"warning outside-node-classes 4:15 other.big.description",
-        "warning duplicate-value 4:15 other.big.description"},
-       {"overrides node_classes.big.description (line 3)",
-        "entry other.big.description is not under node_classes, yet the reader takes it as "
-        "attribute \"description\" of node class \"big\"; is a <node_classes> around"}},
-      {"attribute set by three entries",
-       Kind::kNcc,
-       "  <node_classes><big><description>A</description></big></node_classes>\n"
-       "  <other><big><description>B</description></big></other>\n"
-       "  <more><big><description>C</description></big></more>\n",
-       {"warning outside-node-classes 4:15 other.big.description",
-        "warning duplicate-value 4:15 other.big.description",
-        "warning outside-node-classes 5:14 more.big.description",
-        "warning duplicate-value 5:14 more.big.description"},
-       {"overrides node_classes.big.description (line 3)",
-        "overrides other.big.description (line 4)"}},
-      {"the system node class",
-       Kind::kNcc,
-       "  <node_classes><__system_nc__><max_processes type=\"int\">1</max_processes>"
-       "</__system_nc__></node_classes>\n",
-       {"warning ignored-node-class 3:32 node_classes.__system_nc__.max_processes"},
-       {"built in"}},
-      {"node classes without their wrapper",
-       Kind::kNcc,
-       "  <bignode><max_processes type=\"int\">8</max_processes></bignode>\n",
-       {"warning outside-node-classes 3:12 bignode.max_processes"},
-       {"attribute \"max_processes\" of node class \"max_processes\"",
-        "is a <node_classes> around the node classes missing?"}},
-      {"no node class",
-       Kind::kNcc,
-       "  <limit type=\"int\">3</limit>\n",
-       {"warning no-node-class 3:3 limit"},
-       {"ignored"}},
-      // SDC
-      {"variable given twice",
-       Kind::kSdc,
-       "  <rk_server>\n"
-       "    <root>/a</root>\n"
-       "    <root>/b</root>\n"
-       "  </rk_server>\n",
-       {"warning duplicate-variable 5:5 rk_server.root"},
-       {"given 2 times", "first value (line 4)"}},
-      // DSC
-      {"ports that are no port numbers",
-       Kind::kDsc,
-       "  <sd_servers>\n"
-       "    <local>{L}!70x1,{L}!99999</local>\n"
-       "    <backup>{L}!-1,{L}!7002</backup>\n"
-       "  </sd_servers>\n",
-       {"warning bad-port 4:5 sd_servers.local", "warning bad-port 4:5 sd_servers.local",
-        "warning bad-port 5:5 sd_servers.backup"},
-       {"\"70x1\"", "read as 70\n", "read as 99999\n", "\"-1\"", "read as -1\n"}},
-      {"one address",
-       Kind::kDsc,
-       "  <a>{L}!1</a>\n",
-       {"error DfwConfigReaderErrors.110 3:3 a"},
-       {"not two addresses", "It holds no \",\""}},
-      {"a second value without \"!\"",
-       Kind::kDsc,
-       "  <s>{L}!1,{L}!2</s>\n"
-       "  <s>{L}:1,{L}:2</s>\n",
-       {"error DfwConfigReaderErrors.111 4:3 s"},
-       {"host!port", ":1\" holds no \"!\" (did you mean \"",
-        "!1\"? \"!\" separates host and port)"}},
-      {"addresses of two families",
-       Kind::kDsc,
-       "  <m>192.0.2.1!1,2001:db8::1!2</m>\n",
-       {"error DfwConfigReaderErrors.112 3:3 m"},
-       {"cannot be made an address", " address, and the IP version in use is IPv"}},
-  };
-  return cases;
+// The read a mistake of the corpus is for.
+Kind kind_of(const QSK::Testing::Mistake& mistake) {
+  if (mistake.read == "dsc") return Kind::kDsc;
+  if (mistake.read == "sdc") return Kind::kSdc;
+  if (mistake.read == "ncc") return Kind::kNcc;
+  return Kind::kRsm;
 }
 
 // The example files of the product, by kind.
@@ -394,33 +159,41 @@ class ReadFindingsTest : public ReaderFixture {
 };
 
 TEST_F(ReadFindingsTest, EachMistakeIsFoundAtItsLeaf) {
-  for (const Mistake& c : mistakes()) {
-    if (skipped(c.kind)) continue;
+  ASSERT_FALSE(mistakeCorpus().empty());
+  for (const Mistake& c : mistakeCorpus()) {
+    if (skipped(kind_of(c))) continue;
     findings_.setLength(0);
-    const std::string text = xml(expand(c.body));
+    const std::string text = c.textWith(loop_back());
     const std::string path = dir_.write("case.xml", text);
     ReaderHandle reader = collectingReader();
-    const Outcome outcome = read(*reader, c.kind, path);
-    EXPECT_EQ(summaries(findings_), c.findings) << c.name;
-    for (const ConfigFinding& finding : findings_) {
+    const Outcome outcome = read(*reader, kind_of(c), path);
+    std::vector<std::string> expected;
+    for (const ExpectedFinding& finding : c.findings) expected.push_back(finding.summary());
+    ASSERT_EQ(summaries(findings_), expected) << c.name;
+    for (std::size_t i = 0; i < c.findings.size(); ++i) {
+      const ConfigFinding& finding = findings_[i];
       EXPECT_EQ(finding.file, path) << c.name;
       EXPECT_EQ(finding.message.find('\n'), std::string::npos) << c.name;
       // A position says which bytes it is of.
       if (finding.line > 0) {
         EXPECT_EQ(finding.source_digest, contentDigest(text)) << c.name;
       }
-    }
-    for (const std::string& word : c.words) {
-      EXPECT_THAT(messages(findings_), HasSubstr(word)) << c.name;
+      for (const std::string& words : c.findings[i].says) {
+        EXPECT_THAT(finding.message, HasSubstr(words)) << c.name;
+      }
+      for (const std::string& words : c.findings[i].ends) {
+        EXPECT_THAT(finding.message, ::testing::EndsWith(words)) << c.name;
+      }
     }
     // Errors are the read's own failure: itself, or the misplaced groups
     // behind the number that the read returns (108).
-    bool failed = false;
-    for (const std::string& finding : c.findings) failed = failed || finding.starts_with("error");
-    EXPECT_EQ(outcome.status != 0, failed) << c.name << ": " << outcome.text;
+    EXPECT_EQ(outcome.status != 0, c.errs()) << c.name << ": " << outcome.text;
     for (const ConfigFinding& finding : findings_) {
-      // The failure the read returns: its text, then what the finding adds.
-      if (finding.error && finding.code.ends_with("." + std::to_string(outcome.status))) {
+      // The reader's failure that the read returns: its text, then what the
+      // finding adds. (A fault that the configuration manager located keeps
+      // only its problem, the file and the position being fields of their own.)
+      if (finding.error &&
+          finding.code == std::string(kMessageTableName) + "." + std::to_string(outcome.status)) {
         const std::string own = outcome.text.substr(outcome.text.find("): ") + 3);
         EXPECT_THAT(finding.message, ::testing::StartsWith(own)) << c.name;
       }
@@ -467,12 +240,10 @@ TEST_F(ReadFindingsTest, TheSchemasRefuseWhatTheWarningsReport) {
   for (const auto& c : kExamples) {
     EXPECT_EQ(validation(c.kind, example(c.file)), "") << c.file;
   }
-  for (const Mistake& c : mistakes()) {
-    bool warns = false;
-    for (const std::string& finding : c.findings) warns = warns || finding.starts_with("warning");
-    if (!warns) continue;
-    const std::string path = dir_.write("case.xml", xml(expand(c.body)));
-    EXPECT_NE(validation(c.kind, path), "") << c.name;
+  for (const Mistake& c : mistakeCorpus()) {
+    if (!c.warns()) continue;
+    const std::string path = dir_.write("case.xml", c.textWith(loop_back()));
+    EXPECT_NE(validation(kind_of(c), path), "") << c.name;
   }
 }
 
@@ -564,6 +335,70 @@ TEST_F(ReadFindingsTest, TheSchemasAndTheReadmeFollowTheRsmRules) {
       EXPECT_THAT(readme, HasSubstr("`" + std::string(rule.name) + "`"));
     }
   }
+}
+
+// `xml` without the blanks between tags, and with "{L}" as the README
+// writes the loop-back address.
+std::string tags_only(const std::string& xml) {
+  std::string out;
+  for (std::size_t i = 0; i < xml.size(); ++i) {
+    if (xml.compare(i, 3, "{L}") == 0) {
+      out += "127.0.0.1";
+      i += 2;
+      continue;
+    }
+    out += xml[i];
+    if (xml[i] != '>') continue;
+    std::size_t next = xml.find_first_not_of(" \t\r\n", i + 1);
+    if (next != std::string::npos && xml[next] == '<') i = next - 1;
+  }
+  return out;
+}
+
+// Every example of the README's table of warnings about a file is in a file
+// of the corpus for that read, which gives the warning of its row.
+TEST_F(ReadFindingsTest, TheReadmesWarningExamplesAreInTheCorpus) {
+  std::ifstream in(std::string(QSK_SOURCE_DIR) + "/README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t start = readme.find("### Warnings");
+  ASSERT_NE(start, std::string::npos);
+  const std::string table = readme.substr(start, readme.find("\n### ", start + 1) - start);
+  std::size_t examples = 0;
+  for (const std::string& row : QSK::Testing::splitLines(table)) {
+    // | `code` | file | what | example |
+    std::vector<std::string> cells;
+    for (std::size_t at = 1; at < row.size();) {
+      const std::size_t bar = row.find(" |", at);
+      if (bar == std::string::npos) break;
+      cells.push_back(row.substr(at + 1, bar - at - 1));
+      at = bar + 2;
+    }
+    static const char* const kFiles[] = {"RSM", "DSC", "SDC", "NCC"};
+    if (cells.size() != 4 ||
+        std::find(std::begin(kFiles), std::end(kFiles), cells[1]) == std::end(kFiles)) {
+      continue;
+    }
+    const std::string code = cells[0].substr(1, cells[0].size() - 2);
+    std::string read = cells[1];
+    for (char& c : read) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (std::size_t open = cells[3].find('`'); open != std::string::npos;
+         open = cells[3].find('`', cells[3].find('`', open + 1) + 1)) {
+      const std::string example =
+          cells[3].substr(open + 1, cells[3].find('`', open + 1) - open - 1);
+      // Examples are elements or, for a DSC file, values; the rest quotes messages.
+      if (!example.starts_with('<') && example.find('!') == std::string::npos) continue;
+      ++examples;
+      bool found = false;
+      for (const Mistake& c : mistakeCorpus()) {
+        if (c.read != read || tags_only(c.text).find(tags_only(example)) == std::string::npos) {
+          continue;
+        }
+        for (const ExpectedFinding& finding : c.findings) found = found || finding.code == code;
+      }
+      EXPECT_TRUE(found) << code << " (" << read << "): no file of the corpus holds " << example;
+    }
+  }
+  EXPECT_GT(examples, 10u);
 }
 
 // The patterns the table documents are the placements the tree gives: each
@@ -704,18 +539,18 @@ TEST_F(ReadFindingsTest, StreamedFindingsAreThoseCollected) {
     void found(ConfigFinding finding) override { findings.push_back(std::move(finding)); }
     std::vector<ConfigFinding> findings;
   };
-  for (const Mistake& c : mistakes()) {
-    if (skipped(c.kind)) continue;
+  for (const Mistake& c : mistakeCorpus()) {
+    if (skipped(kind_of(c))) continue;
     findings_.setLength(0);
-    const std::string path = dir_.write("case.xml", xml(expand(c.body)));
+    const std::string path = dir_.write("case.xml", c.textWith(loop_back()));
     ReaderHandle reader = collectingReader();
-    read(*reader, c.kind, path);
+    read(*reader, kind_of(c), path);
     Sink sink;
     auto findings = narrow<QSKIDfwConfigFindingsInterface>(reader);
     findings->stream_findings(&sink);
-    read(*reader, c.kind, path);
+    read(*reader, kind_of(c), path);
     findings->stream_findings(nullptr);
-    read(*reader, c.kind, path);
+    read(*reader, kind_of(c), path);
     EXPECT_EQ(std::vector<ConfigFinding>(findings_.begin(), findings_.end()), sink.findings)
         << c.name;
   }
@@ -729,10 +564,10 @@ TEST_F(ReadFindingsTest, CollectingChangesNoRecordResultOrTrace) {
     std::vector<std::pair<Kind, std::string>> files;
     // Numbered files: the names of the mistakes hold characters that not
     // every file system takes.
-    for (const Mistake& c : mistakes()) {
-      if (!skipped(c.kind)) {
-        files.emplace_back(c.kind,
-                           dir_.write(std::to_string(files.size()) + ".xml", xml(expand(c.body))));
+    for (const Mistake& c : mistakeCorpus()) {
+      if (!skipped(kind_of(c))) {
+        files.emplace_back(
+            kind_of(c), dir_.write(std::to_string(files.size()) + ".xml", c.textWith(loop_back())));
       }
     }
     for (const auto& c : kExamples) {
