@@ -95,7 +95,7 @@ std::string Mistake::textWith(const std::string& loopBack) const {
 const std::vector<Mistake>& mistakeCorpus() {
   static const std::vector<Mistake> corpus = [] {
     std::vector<std::filesystem::path> files;
-    for (const auto& item : std::filesystem::directory_iterator(QSK_MISTAKES_DIR)) {
+    for (const auto& item : std::filesystem::directory_iterator(QSK_TESTS_DIR "/mistakes")) {
       if (item.path().extension() == ".xml") files.push_back(item.path());
     }
     std::sort(files.begin(), files.end());

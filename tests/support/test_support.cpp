@@ -218,6 +218,10 @@ std::string readFile(const std::string& path) {
   return content.str();
 }
 
+std::string testData(const std::string& relative) {
+  return readFile(std::string(QSK_TESTS_DIR) + "/" + relative);
+}
+
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

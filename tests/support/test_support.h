@@ -93,5 +93,7 @@ std::string buildProgram(const std::string& base);
 std::string buildSharedLibrary(const std::string& base);
 
 std::string readFile(const std::string& path);
+// The text of `relative`, a file of the source tree's tests/ (test data).
+std::string testData(const std::string& relative);
 
 }  // namespace QSK::Testing

@@ -27,77 +27,20 @@ std::string rsmFile(const std::string& body) {
          "</configuration>\n";
 }
 
-std::string service(const std::string& name, const std::string& kernel,
-                    const std::string& family = "", const std::string& nodeClass = "") {
-  return "service_name [" + name +
-         "] {\n\tarch = ''\n\tosType = ''\n\tnumCPUs = ''\n\tmemSize = ''\n\tmemAvail = ''\n"
-         "\tload = ''\n\tkernel = '" +
-         kernel + "'\n\tfamily = '" + family + "'\n\tnodeClass = '" + nodeClass + "'\n}\n";
-}
-
-const std::string kGoldenBody =
-    "  <RSM>\n"
-    "    <local><services> svcB </services><services>svcA</services></local>\n"
-    "    <remote><families><core>\n"
-    "      <node_class_name>big</node_class_name><services>svcC</services>\n"
-    "    </core></families></remote>\n"
-    "    <fast><services>svcF</services></fast>\n"
-    "  </RSM>\n";
-
-const std::string kGoldenTree =
-    "group[_root_](et[], fa[], nc[])\n"
-    "{\n"
-    "  group[RSM](et[], fa[], nc[])\n"
-    "  {\n"
-    "    group[fast](et[fast], fa[], nc[])\n"
-    "    {\n"
-    "      parent[fast], full_name[RSM.fast.services], RSMVariable[services]=Value[svcF]\n"
-    "      ...[sa.kernel=fast]\n"
-    "    }\n"
-    "    group[local](et[local], fa[], nc[])\n"
-    "    {\n"
-    "      parent[local], full_name[RSM.local.services], RSMVariable[services]=Value[svcB]\n"
-    "      ...[sa.kernel=local]\n"
-    "      parent[local], full_name[RSM.local.services], RSMVariable[services]=Value[svcA]\n"
-    "      ...[sa.kernel=local]\n"
-    "    }\n"
-    "    group[remote](et[], fa[], nc[])\n"
-    "    {\n"
-    "      group[families](et[], fa[], nc[])\n"
-    "      {\n"
-    "        group[core](et[remote], fa[core], nc[big])\n"
-    "        {\n"
-    "          parent[core], full_name[RSM.remote.families.core.services], "
-    "RSMVariable[services]=Value[svcC]\n"
-    "          ...[sa.kernel=remote,sa.family=core,sa.nodeClass=big]\n"
-    "        }\n"
-    "      }\n"
-    "    }\n"
-    "  }\n"
-    "}\n";
-
 const std::string kRule = "=================================================\n";
 
-// Everything "rr" prints for the golden file; `opening` is print_rsm's
-// opening trace line (with "tr" on).
+// Everything "rr" prints for the golden file (tests/golden/RSM.rr, "@FILE@"
+// for the file); `opening` is print_rsm's opening trace line (with "tr" on),
+// before its first rule.
 std::string goldenOutput(const std::string& opening) {
-  return " RSM.local.services[0]=svcB\n"
-         " RSM.local.services[1]=svcA\n"
-         " RSM.remote.families.core.node_class_name=big\n"
-         " RSM.remote.families.core.services=svcC\n"
-         " RSM.fast.services=svcF\n" +
-         kGoldenTree + opening + kRule + service("svcA", "local") + service("svcB", "local") +
-         service("svcC", "remote", "core", "big") + service("svcF", "fast") + kRule + kGoldenTree +
-         " RSMGroup full name[]\n"
-         "==== found  1 errors ===================================\n"
-         "Error: DfwConfigReaderErrors(105): RSM file \"@FILE@\": group \"fast\" directly under "
-         "\"RSM\" is not an execution type (local, localunique, remote, remoteunique or client).\n"
-         "========================================================\n";
+  std::string output = testData("golden/RSM.rr");
+  output.insert(output.find(kRule), opening);
+  return output;
 }
 
 TEST(RsmTool, TraceOutputByteForByte) {
   TempDir dir;
-  const std::string golden = dir.write("golden/RSM.xml", rsmFile(kGoldenBody));
+  const std::string golden = dir.write("golden/RSM.xml", testData("golden/RSM.xml"));
   const std::string missing = dir.file("missing.xml");
   const struct {
     const char* name;

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/test_support.h"
+
 namespace QSK::Framework::Remoting {
 namespace {
 
@@ -418,37 +420,34 @@ TEST(RsmGroupTest, DumpOfTheTree) {
       "  }\n"
       "}\n");
 
-  // Children (in byte order, a prefix first) come before the group's own
-  // variables; a dump may start at any level.
-  Tree mixed({{"RSM.remote.services", "svcB"},
-              {"RSM.remote.families.core.node_class_name", "big"},
-              {"RSM.remote.families.core.services", "svcC"},
-              {"RSM.remote.families.cor.services", "svcD"}});
-  EXPECT_EQ(captured([&] { dump_group(*find_child_group(mixed.root(), "RSM"), 1); }),
-            "  group[RSM](et[], fa[], nc[])\n"
-            "  {\n"
-            "    group[remote](et[remote], fa[], nc[])\n"
-            "    {\n"
-            "      group[families](et[], fa[], nc[])\n"
-            "      {\n"
-            "        group[cor](et[remote], fa[cor], nc[])\n"
-            "        {\n"
-            "          parent[cor], full_name[RSM.remote.families.cor.services], "
-            "RSMVariable[services]=Value[svcD]\n"
-            "          ...[sa.kernel=remote,sa.family=cor]\n"
-            "        }\n"
-            "        group[core](et[remote], fa[core], nc[big])\n"
-            "        {\n"
-            "          parent[core], full_name[RSM.remote.families.core.services], "
-            "RSMVariable[services]=Value[svcC]\n"
-            "          ...[sa.kernel=remote,sa.family=core,sa.nodeClass=big]\n"
-            "        }\n"
-            "      }\n"
-            "      parent[remote], full_name[RSM.remote.services], "
-            "RSMVariable[services]=Value[svcB]\n"
-            "      ...[sa.kernel=remote]\n"
-            "    }\n"
-            "  }\n");
+  // The golden file's tree (tests/golden/RSM.rr: first the values as the
+  // read hands them to the tree, then its dump): children (in byte order, a
+  // prefix first) come before the group's own variables.
+  const std::vector<std::string> golden =
+      QSK::Testing::splitLines(QSK::Testing::testData("golden/RSM.rr"));
+  std::vector<Entry> entries;
+  std::size_t at = 0;
+  for (; at < golden.size() && golden[at].starts_with(' '); ++at) {
+    // " NAME=VALUE", or " NAME[i]=VALUE" for a list.
+    const std::size_t equals = golden[at].find('=');
+    std::string name = golden[at].substr(1, equals - 1);
+    if (name.ends_with(']')) name.erase(name.rfind('['));
+    entries.push_back({name, golden[at].substr(equals + 1)});
+  }
+  std::string dump;
+  std::string rsm_dump;  // the lines of the group RSM
+  for (bool in_rsm = false; at < golden.size(); ++at) {
+    dump += golden[at] + "\n";
+    in_rsm = in_rsm || golden[at].starts_with("  group[RSM]");
+    if (in_rsm) rsm_dump += golden[at] + "\n";
+    if (golden[at] == "  }") in_rsm = false;
+    if (golden[at] == "}") break;
+  }
+  ASSERT_GE(entries.size(), 5u);
+  Tree tree(entries);
+  EXPECT_EQ(captured([&] { dump_group(tree.root(), 0); }), dump);
+  // A dump may start at any level.
+  EXPECT_EQ(captured([&] { dump_group(*find_child_group(tree.root(), "RSM"), 1); }), rsm_dump);
 }
 
 TEST(RsmGroupTest, ServiceDumpAndIndent) {
