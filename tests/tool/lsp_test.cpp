@@ -185,6 +185,8 @@ TEST(LspLifecycleTest, AnnouncesWhatItServes) {
   EXPECT_EQ(capabilities["textDocumentSync"]["change"], 2);
   EXPECT_EQ(capabilities["textDocumentSync"]["openClose"], true);
   EXPECT_EQ(capabilities["codeActionProvider"]["codeActionKinds"], Json::array({"quickfix"}));
+  EXPECT_EQ(capabilities["hoverProvider"], true);
+  EXPECT_EQ(capabilities["completionProvider"]["triggerCharacters"], Json::array({"<"}));
   EXPECT_EQ(s.response(1)["result"]["serverInfo"]["name"], "dfwconfig");
   EXPECT_EQ(s.response(99)["result"], nullptr);
 
@@ -493,6 +495,76 @@ TEST(LspDiagnosticsTest, TheWorkspacesNccFileDecidesTheNodeClasses) {
   const Session none = serve(sessionOf({didOpen(rsmUri, kRsmNamingBignode)}));
   ASSERT_EQ(none.published(rsmUri).size(), 1u);
   EXPECT_THAT(codesOf(none.published(rsmUri)[0]), IsEmpty());
+}
+
+// kRsmNamingBignode with a misspelt name and a tag being typed.
+std::string rsmToExplain() {
+  std::string text = kRsmNamingBignode;
+  const std::string end = "    </remote>\n";
+  text.replace(text.find(end), end.size(), "      <servcies>X</servcies>\n" + end + "    <\n");
+  return text;
+}
+
+Json at(int id, const std::string& method, const std::string& uri, int line, int character) {
+  return request(
+      id, method,
+      {{"textDocument", {{"uri", uri}}}, {"position", {{"line", line}, {"character", character}}}});
+}
+
+// Hover says what the RSM reader does with a name where it stands, from the
+// reader's rules; completion offers the names it knows at the cursor.
+TEST(LspFeaturesTest, HoverAndCompletionFollowTheReadersRules) {
+  TempDir dir;
+  const std::string uri = uriOf(dir.file("RSM.xml"));
+  const std::string ncc = uriOf(dir.file("NCC.xml"));
+  static const struct {
+    int line;
+    int character;
+    std::vector<std::string> says;  // empty: no hover
+  } hovers[] = {
+      {6,
+       12,
+       {"Services: each value is a service of execution type `remote`, family `storage`",
+        "RSM.TYPE.families.FAMILY.services"}},
+      {4, 10, {"Family `storage` of execution type `remote`"}},
+      {2, 6, {"Execution type `remote`"}},
+      {5, 13, {"The node class of family `storage`"}},
+      {9, 9, {"`servcies`: the reader does nothing with this name here", "`services`"}},
+      {6, 30, {}},  // a value
+      {0, 3, {}},   // the document element
+  };
+  std::vector<Json> messages{didOpen(uri, rsmToExplain()), didOpen(ncc, nccDefining("big"))};
+  int id = 10;
+  for (const auto& h : hovers)
+    messages.push_back(at(id++, "textDocument/hover", uri, h.line, h.character));
+  messages.push_back(at(40, "textDocument/completion", uri, 11, 5));
+  messages.push_back(at(41, "textDocument/completion", uri, 6, 30));
+  messages.push_back(at(42, "textDocument/completion", ncc, 2, 5));
+  const Session s = serve(sessionOf(messages));
+
+  id = 10;
+  for (const auto& h : hovers) {
+    SCOPED_TRACE("hover at " + std::to_string(h.line) + ":" + std::to_string(h.character));
+    const Json result = s.response(id++)["result"];
+    if (h.says.empty()) {
+      EXPECT_TRUE(result.is_null()) << result.dump(1);
+      continue;
+    }
+    ASSERT_TRUE(result.is_object()) << Json(s.messages).dump(1);
+    EXPECT_EQ(result["contents"]["kind"], "markdown");
+    for (const std::string& part : h.says) {
+      EXPECT_THAT(result["contents"]["value"].get<std::string>(), HasSubstr(part));
+    }
+    EXPECT_EQ(result["range"]["start"]["line"], h.line);
+  }
+  std::vector<std::string> labels;
+  const Json completed = s.response(40)["result"];
+  for (const Json& item : completed) labels.push_back(item["label"]);
+  // In RSM: the execution types.
+  EXPECT_THAT(labels, ::testing::IsSupersetOf({"local", "localunique", "remote", "client"}));
+  EXPECT_THAT(labels, Not(::testing::Contains("services")));
+  EXPECT_THAT(s.response(41)["result"], IsEmpty());
+  EXPECT_THAT(s.response(42)["result"], IsEmpty());
 }
 
 // Trace lines of the component go to standard error: standard output holds

@@ -20,8 +20,10 @@
 #include "tools/dfwconfig/lsp/check_worker.h"
 #include "tools/dfwconfig/lsp/framing.h"
 #include "tools/dfwconfig/lsp/published_diagnostics.h"
+#include "tools/dfwconfig/lsp/rsm_help.h"
 #include "tools/dfwconfig/lsp/settings.h"
 #include "tools/dfwconfig/lsp/text_document.h"
+#include "tools/dfwconfig/lsp/xml_context.h"
 #include "tools/dfwconfig/tool_identity.h"
 
 namespace QSK::Tools::DfwConfig::Lsp {
@@ -160,6 +162,11 @@ class Server {
   void didSave(const Json& params);
   void didClose(const Json& params);
   Json codeAction(const Json& id, const Json& params);
+  Json hover(const Json& params);
+  Json completion(const Json& params);
+  // The place of params.position in an open RSM document; nullopt for
+  // other documents.
+  std::optional<XmlPlace> rsmPlace(const Json& params);
 
   // Schedules the check of `document` (under the lock) after `delay`; an
   // NCC document's change also re-checks the RSM documents it decides.
@@ -339,6 +346,8 @@ Json Server::handleRequest(const std::string& method, const Json& id, const Json
     return nullptr;
   }
   if (method == "textDocument/codeAction") return codeAction(id, params);
+  if (method == "textDocument/hover") return hover(params);
+  if (method == "textDocument/completion") return completion(params);
   throw RpcError{kMethodNotFound, "no such method: " + method};
 }
 
@@ -374,7 +383,9 @@ Json Server::initialize(const Json& params) {
            {{"positionEncoding", encoding_ == PositionEncoding::kUtf8 ? "utf-8" : "utf-16"},
             {"textDocumentSync",
              {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
-            {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}}}},
+            {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+            {"hoverProvider", true},
+            {"completionProvider", {{"triggerCharacters", {"<"}}}}}},
           {"serverInfo", {{"name", kToolName}, {"version", DFWCONFIG_VERSION}}}};
 }
 
@@ -578,6 +589,45 @@ Json Server::codeAction(const Json& id, const Json& params) {
                        {"edit", std::move(workspaceEdit)}});
   }
   return actions;
+}
+
+std::optional<XmlPlace> Server::rsmPlace(const Json& params) {
+  const std::lock_guard lock(mutex_);
+  std::string uri;
+  const OpenDocument& document = openDocument(params, uri);
+  const Position position = positionMember(params, "position");
+  if (document.operation == nullptr || std::string_view(document.operation->command) != "rsm") {
+    return std::nullopt;
+  }
+  const std::shared_ptr<const TextDocument> text = document.text;
+  XmlPlace place = xmlPlaceAt(text->text(), text->offsetOf(position, encoding_));
+  if (!place.inDocumentElement) return std::nullopt;
+  // Positions of the name in the client's units, of this text.
+  if (place.name) {
+    place.nameStart = text->positionOf(place.nameStart, encoding_).character;
+    place.nameEnd = text->positionOf(place.nameEnd, encoding_).character;
+  }
+  return place;
+}
+
+Json Server::hover(const Json& params) {
+  const std::optional<XmlPlace> place = rsmPlace(params);
+  if (!place || !place->name) return nullptr;
+  const std::uint32_t line = positionMember(params, "position").line;
+  return {{"contents", {{"kind", "markdown"}, {"value", rsmHover(*place)}}},
+          {"range", toJson(Range{{line, static_cast<std::uint32_t>(place->nameStart)},
+                                 {line, static_cast<std::uint32_t>(place->nameEnd)}})}};
+}
+
+Json Server::completion(const Json& params) {
+  const std::optional<XmlPlace> place = rsmPlace(params);
+  Json items = Json::array();
+  if (!place || !place->typedPrefix) return items;
+  constexpr int kPropertyKind = 10;
+  for (const std::string& name : rsmNamesAt(*place)) {
+    items.push_back({{"label", name}, {"kind", kPropertyKind}});
+  }
+  return items;
 }
 
 }  // namespace

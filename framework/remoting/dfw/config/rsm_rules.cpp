@@ -53,18 +53,20 @@ std::span<const std::string_view> rsm_execution_types() { return kExecutionTypes
 
 std::uint32_t rsm_places(const RSMGroup* parent) {
   if (parent == nullptr) return 0;
+  if (parent->parent == nullptr) return rsm_places_named(parent->name, {}, true);
+  return rsm_places_named(parent->name, parent->parent->name, false);
+}
+
+std::uint32_t rsm_places_named(std::string_view parent, std::string_view grandparent,
+                               bool parentIsRoot) {
   std::uint32_t places = 0;
-  const std::string_view name = parent->name;
-  if (parent->parent == nullptr) places |= kInRoot;
-  if (name == kRsm) places |= kInRsm;
-  if (is_execution_type(name)) places |= kInExecutionType;
-  if (name == kFamilies) places |= kInFamilies;
-  if (name == kNodeClasses) places |= kInNodeClasses;
-  if (parent->parent != nullptr) {
-    const std::string_view grandparent = parent->parent->name;
-    if (grandparent == kFamilies) places |= kInFamily;
-    if (grandparent == kNodeClasses) places |= kInNodeClass;
-  }
+  if (parentIsRoot) places |= kInRoot;
+  if (parent == kRsm) places |= kInRsm;
+  if (is_execution_type(parent)) places |= kInExecutionType;
+  if (parent == kFamilies) places |= kInFamilies;
+  if (parent == kNodeClasses) places |= kInNodeClasses;
+  if (grandparent == kFamilies) places |= kInFamily;
+  if (grandparent == kNodeClasses) places |= kInNodeClass;
   return places;
 }
 

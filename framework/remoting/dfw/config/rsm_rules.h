@@ -74,6 +74,10 @@ std::span<const std::string_view> rsm_execution_types();
 bool is_execution_type(std::string_view text);
 // The places of a group or variable whose parent is `parent` (0 for none).
 std::uint32_t rsm_places(const RSMGroup* parent);
+// The same by names: the parent's (the root when `parentIsRoot`) and the
+// grandparent's (empty: none, or the root), for a text not read into a tree.
+std::uint32_t rsm_places_named(std::string_view parent, std::string_view grandparent,
+                               bool parentIsRoot);
 // The rule of group `name` or of variable `name` that `places` allow; null
 // when the name is no rule's at those places.
 const RSMRule* rsm_rule_at(std::string_view name, bool variable, std::uint32_t places);
