@@ -233,8 +233,10 @@ std::string absolutePath(const std::string& path) {
   if (isAbsolutePath(path)) return path;
   const std::string base = currentDirectory();
   if (base.empty()) return path;
-  return base.back() == '/' ? base + path : joinPath(base, path);
+  return joinPath(base, path);
 }
+
+bool isDirectorySeparator(char c) { return c == '/'; }
 
 std::string_view directorySeparatorAfter(std::string_view) { return "/"; }
 

@@ -398,8 +398,10 @@ std::string absolutePath(const std::string& path) {
   }
   const std::string base = currentDirectory();
   if (base.empty()) return path;
-  return isSeparator(base.back()) ? base + path : joinPath(base, path);
+  return joinPath(base, path);
 }
+
+bool isDirectorySeparator(char c) { return isSeparator(c); }
 
 std::string_view directorySeparatorAfter(std::string_view directory) {
   if (directory.size() == 2 && startsWithDrive(directory)) return "";

@@ -539,6 +539,10 @@ TEST_F(DfwConfigTest, CheckOfADirectoryReadsOnlyWhatItHolds) {
     EXPECT_TRUE(document["records"].empty()) << document.dump(2);
   }
 
+  // A DIR given with its trailing separator (as shells complete it) names
+  // the same files, with no second separator.
+  EXPECT_EQ(runTool({"--resource", dir_.path(), "check", empty + "/"}, options).out, r.out);
+
   const ProcessResult notThere = runTool({"check", dir_.file("absent")}, options);
   EXPECT_EQ(notThere.exitCode, 2) << describe(notThere);
   EXPECT_EQ(notThere.out, "");

@@ -150,10 +150,15 @@ std::string absolutePath(const std::string& path);
 // it stands) and nothing after a drive alone ("C:" and "NCC.xml" name the
 // file in drive C's working directory).
 std::string_view directorySeparatorAfter(std::string_view directory);
-// `directory`, its directorySeparatorAfter and `name`.
+// Whether `c` separates the components of a path: "/", on Windows "\" too.
+bool isDirectorySeparator(char c);
+// `directory`, its directorySeparatorAfter and `name`; a directory that ends
+// in a separator ("conf/", "C:\") gets no second one.
 inline std::string joinPath(std::string_view directory, std::string_view name) {
   std::string path(directory);
-  path += directorySeparatorAfter(directory);
+  if (path.empty() || !isDirectorySeparator(path.back())) {
+    path += directorySeparatorAfter(directory);
+  }
   path += name;
   return path;
 }
