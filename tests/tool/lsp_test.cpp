@@ -567,6 +567,33 @@ TEST(LspFeaturesTest, HoverAndCompletionFollowTheReadersRules) {
   EXPECT_THAT(s.response(42)["result"], IsEmpty());
 }
 
+// A document keeps its first diagnostics only (1000, or --max-diagnostics),
+// so that a file repeating one mistake costs no gigabytes.
+TEST(LspDiagnosticsTest, ADocumentKeepsItsFirstDiagnostics) {
+  TempDir dir;
+  const std::string uri = uriOf(dir.file("RSM.xml"));
+  std::string text = "<configuration><RSM><local>\n";
+  for (int i = 0; i < 1005; ++i)
+    text += "<x" + std::to_string(i) + ">A</x" + std::to_string(i) + ">\n";
+  text += "</local></RSM></configuration>\n";
+  static const struct {
+    std::vector<std::string> args;
+    std::size_t kept;
+  } cases[] = {{{"lsp"}, 1000},
+               {{"--max-diagnostics", "3", "lsp"}, 3},
+               {{"lsp", "--max-diagnostics=0"}, 1005}};
+  for (const auto& c : cases) {
+    const Session s = serveRaw(streamOf(sessionOf({didOpen(uri, text)})), {}, c.args);
+    const std::vector<Json> published = s.published(uri);
+    ASSERT_EQ(published.size(), 1u) << describe(s.process);
+    const Json& diagnostics = published[0]["diagnostics"];
+    EXPECT_EQ(diagnostics.size(), c.kept);
+    // The first in the file.
+    EXPECT_EQ(diagnostics[0]["range"]["start"]["line"], 1);
+    EXPECT_EQ(diagnostics[c.kept - 1]["range"]["start"]["line"], static_cast<int>(c.kept));
+  }
+}
+
 // Trace lines of the component go to standard error: standard output holds
 // the protocol alone.
 TEST(LspDiagnosticsTest, TheComponentsOutputStaysOffTheProtocol) {

@@ -11,9 +11,10 @@
 namespace QSK::Tools::DfwConfig::Lsp {
 
 CheckWorker::CheckWorker(ComponentSession& session, std::set<std::string> disabledCodes,
-                         std::function<void(CheckResult&&)> done)
+                         std::size_t keep, std::function<void(CheckResult&&)> done)
     : session_(session),
       disabledCodes_(std::move(disabledCodes)),
+      keep_(keep),
       done_(std::move(done)),
       thread_([this] { run(); }) {}
 
@@ -105,7 +106,7 @@ CheckResult CheckWorker::check(const CheckJob& job) {
     return result;
   }
   ReaderObject object;
-  DiagnosticCollector diagnostics(DiagnosticCollector::kKeepAll, disabledCodes_);
+  DiagnosticCollector diagnostics(keep_, disabledCodes_);
   std::optional<ReadOutcome> outcome = runOneRead(
       session_, ReadRequest{job.operation, copy->path(), {}}, diagnostics, object, error);
   // Whatever the component wrote (trace lines) goes to standard error: the

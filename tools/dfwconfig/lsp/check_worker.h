@@ -52,9 +52,10 @@ struct CheckResult {
 
 class CheckWorker {
  public:
-  // Runs reads on `session` with the warnings of `disabledCodes` dropped;
+  // Runs reads on `session` with the warnings of `disabledCodes` dropped,
+  // keeping the first `keep` diagnostics of each document (file order);
   // hands each result to `done` on the worker's thread.
-  CheckWorker(ComponentSession& session, std::set<std::string> disabledCodes,
+  CheckWorker(ComponentSession& session, std::set<std::string> disabledCodes, std::size_t keep,
               std::function<void(CheckResult&&)> done);
   // Stops after the read in hand; jobs waiting are dropped.
   ~CheckWorker();
@@ -91,6 +92,7 @@ class CheckWorker {
 
   ComponentSession& session_;
   const std::set<std::string> disabledCodes_;
+  const std::size_t keep_;
   const std::function<void(CheckResult&&)> done_;
 
   std::mutex mutex_;

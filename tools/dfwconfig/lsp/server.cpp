@@ -94,6 +94,17 @@ bool overlaps(const Range& a, const Range& b) {
   return !before(a.end, b.start) && !before(b.end, a.start);
 }
 
+// An editor shows no more than this many diagnostics of a document usefully,
+// and a file that repeats one mistake a million times would otherwise cost
+// gigabytes (100 MB of duplicate services: 2.2 million warnings, 9.9 GB).
+constexpr std::size_t kDefaultDiagnosticsKept = 1000;
+
+// --max-diagnostics N keeps N (0: all), as for the documents of the tool.
+std::size_t diagnosticsKept(const ToolOptions& options) {
+  if (!options.maxDiagnostics) return kDefaultDiagnosticsKept;
+  return *options.maxDiagnostics == 0 ? DiagnosticCollector::kKeepAll : *options.maxDiagnostics;
+}
+
 // Whether two paths name one file, as far as their texts tell.
 bool samePath(const std::string& a, const std::string& b) {
   return QSK::Platform::fileNamesIgnoreCase() ? equalIgnoringAsciiCase(a, b) : a == b;
@@ -131,7 +142,7 @@ class Server {
          QSK::Platform::ProtocolStreams& streams)
       : options_(options),
         streams_(streams),
-        worker_(session, options.disabledCodes,
+        worker_(session, options.disabledCodes, diagnosticsKept(options),
                 [this](CheckResult&& result) { publish(std::move(result)); }) {}
 
   int run();
