@@ -33,7 +33,6 @@
 namespace QSK::Tools::DfwConfig {
 namespace {
 
-
 constexpr const char* kResourceKey = "Resource";
 
 std::string joinedKeys(const std::vector<std::string>& keys) {
