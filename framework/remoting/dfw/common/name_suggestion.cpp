@@ -26,8 +26,37 @@ std::size_t length_gap(std::string_view a, std::string_view b) {
 // of short names live on the stack (with three heap rows a name and every
 // row computed, the suggestions took half of dfwconfig's instructions on a
 // file warned at every entry). REQUIRES: cap < SIZE_MAX.
+// The larger of the numbers of characters that each name has beyond the
+// other (counted with repeats): every edit settles at most one of them, a
+// swap none, so no fewer edits turn one into the other. Most names that are
+// no near miss of a candidate fail this at once.
+std::size_t unmatched_characters(std::string_view a, std::string_view b) {
+  std::array<std::int32_t, 256> surplus{};
+  for (const char c : a) ++surplus[static_cast<unsigned char>(c)];
+  for (const char c : b) --surplus[static_cast<unsigned char>(c)];
+  // Taken back character by character, so that only the names' own
+  // characters are visited, not the whole table.
+  std::size_t in_a = 0;
+  for (const char c : a) {
+    std::int32_t& count = surplus[static_cast<unsigned char>(c)];
+    if (count > 0) {
+      --count;
+      ++in_a;
+    }
+  }
+  std::size_t in_b = 0;
+  for (const char c : b) {
+    std::int32_t& count = surplus[static_cast<unsigned char>(c)];
+    if (count < 0) {
+      ++count;
+      ++in_b;
+    }
+  }
+  return std::max(in_a, in_b);
+}
+
 std::size_t capped_edit_distance(std::string_view a, std::string_view b, std::size_t cap) {
-  if (length_gap(a, b) > cap) return cap + 1;
+  if (length_gap(a, b) > cap || unmatched_characters(a, b) > cap) return cap + 1;
   const std::size_t width = b.size() + 1;
   constexpr std::size_t kInlineWidth = 64;
   std::array<std::size_t, 3 * kInlineWidth> inline_rows;

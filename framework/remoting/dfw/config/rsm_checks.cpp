@@ -92,10 +92,12 @@ void RSMChecks::note_value(const RSMEntry& entry, std::size_t index, std::string
   if (index == 0 && use == RSMEntryUse::kNone && !below_misnamed) {
     const std::string entry_name(entry.full_name);
     const std::string suggestion = suggestion_for(entry.name, rsm_places(entry.group));
-    std::string message = "\"" + std::string(entry.name) +
-                          "\" is a name the reader does not use (only " + rsm_variables_text() +
-                          "); entry " + entry_name + " has no effect";
-    if (!suggestion.empty()) message += "; did you mean \"" + suggestion + "\"?";
+    // Appended in place: a file may hold a million such entries.
+    std::string message;
+    message.append("\"").append(entry.name).append("\" is a name the reader does not use (only ");
+    message.append(rsm_variables_text()).append("); entry ").append(entry_name);
+    message.append(" has no effect");
+    if (!suggestion.empty()) message.append("; did you mean \"").append(suggestion).append("\"?");
     findings_.warn_at_name("unknown-name", std::move(message), entry_name, 0, suggestion);
   }
   if (index == 0 && !below_misnamed) note_node_class_groups(entry);

@@ -123,16 +123,19 @@ std::string rsm_patterns_of(std::string_view name, std::string_view separator) {
   return text;
 }
 
-std::string rsm_variables_text() {
+const std::string& rsm_variables_text() {
   // Each variable once, with where it is valid when that is not wherever
-  // the reader takes its values.
-  std::string text;
-  for (const RSMRule& rule : kRules) {
-    if (!rule.variable || rsm_named_rule(rule.name, true) != &rule) continue;
-    if (!text.empty()) text += ", and ";
-    text += rule.name;
-    if (rule.placement == RSMPlacement::kFamilyNodeClass) text += " in a family";
-  }
+  // the reader takes its values. Made once: every unknown-name warning says it.
+  static const std::string text = [] {
+    std::string made;
+    for (const RSMRule& rule : kRules) {
+      if (!rule.variable || rsm_named_rule(rule.name, true) != &rule) continue;
+      if (!made.empty()) made += ", and ";
+      made += rule.name;
+      if (rule.placement == RSMPlacement::kFamilyNodeClass) made += " in a family";
+    }
+    return made;
+  }();
   return text;
 }
 

@@ -94,6 +94,6 @@ const std::vector<std::string>& rsm_names_at(std::uint32_t places);
 std::string rsm_patterns_of(std::string_view name, std::string_view separator);
 // "services, and node_class_name in a family": the variables the reader uses
 // and where, for messages.
-std::string rsm_variables_text();
+const std::string& rsm_variables_text();
 
 }  // namespace QSK::Framework::Remoting
