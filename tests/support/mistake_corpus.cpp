@@ -56,6 +56,8 @@ Mistake load(const std::filesystem::path& file) {
       mistake.findings.back().says.push_back(value);
     } else if (!mistake.findings.empty() && valueOf(line, "ends", value)) {
       mistake.findings.back().ends.push_back(value);
+    } else if (!mistake.findings.empty() && valueOf(line, "related", value)) {
+      mistake.findings.back().related.push_back(value);
     } else {
       ADD_FAILURE() << file << ": a line the corpus does not know: " << line;
     }

@@ -7,6 +7,7 @@
 //   finding: warning unknown-name 5:7 RSM.local.servcies
 //   says: has no effect       (in that finding's message)
 //   ends: read as 70          (the end of that finding's message)
+//   related: 4:12 first given here   (another place that finding names)
 //   -->
 //
 // Findings are listed in the order the read finds them; a finding without
@@ -27,6 +28,8 @@ struct ExpectedFinding {
   std::string entry;              // empty for a finding about no entry
   std::vector<std::string> says;  // in its message
   std::vector<std::string> ends;  // what its message ends with
+  // The other places it names, in order: "<line>:<column> <message>".
+  std::vector<std::string> related;
   // "<severity> <code> <line>:<column> <entry>".
   std::string summary() const;
 };

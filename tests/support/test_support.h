@@ -95,5 +95,7 @@ std::string buildSharedLibrary(const std::string& base);
 std::string readFile(const std::string& path);
 // The text of `relative`, a file of the source tree's tests/ (test data).
 std::string testData(const std::string& relative);
+// `text` with every `from` made `to`.
+std::string replaceAll(std::string text, const std::string& from, const std::string& to);
 
 }  // namespace QSK::Testing

@@ -663,5 +663,40 @@ TEST(DfwConfigSarif, ResultsAreTheDiagnosticsAtTheirPlaces) {
   EXPECT_THAT(base, ::testing::EndsWith("/" + name + "/"));
 }
 
+// The other places a message names are its result's relatedLocations, each
+// with what is there, in a log that stays valid.
+TEST(DfwConfigSarif, NamedPlacesAreRelatedLocations) {
+  TempDir dir;
+  const std::string file =
+      dir.write("RSM.xml", configuration("  <RSM>\n"
+                                         "    <local><services>A</services></local>\n"
+                                         "    <remote><families><core>\n"
+                                         "      <services>A</services>\n"
+                                         "      <node_class_name>big</node_class_name>\n"
+                                         "    </core></families></remote>\n"
+                                         "  </RSM>\n"));
+  ProcessOptions options;
+  options.workingDirectory = dir.path();
+  const ProcessResult r = runTool({"--format=sarif", "rsm", file}, options);
+  ASSERT_EQ(r.exitCode, 0) << describe(r);
+  const ProcessResult valid = validate(QSK_SARIF_SCHEMA, {r.out});
+  EXPECT_EQ(valid.exitCode, 0) << describe(valid);
+
+  const auto place = [](int line, int column, const char* message) {
+    return Json{{"physicalLocation",
+                 {{"artifactLocation", {{"uri", "RSM.xml"}, {"uriBaseId", "WORKINGDIR"}}},
+                  {"region", {{"startLine", line}, {"startColumn", column}}}}},
+                {"message", {{"text", message}}}};
+  };
+  const Json log = parsedOut(r);
+  const Json& results = log["runs"][0]["results"];
+  ASSERT_EQ(results.size(), 2u) << r.out;
+  EXPECT_EQ(results[0]["ruleId"], "duplicate-service");
+  EXPECT_EQ(results[0]["relatedLocations"], Json::array({place(6, 7, "named again here")}));
+  EXPECT_EQ(results[1]["ruleId"], "services-before-node-class");
+  EXPECT_EQ(results[1]["relatedLocations"],
+            Json::array({place(7, 7, "node_class_name given here")}));
+}
+
 }  // namespace
 }  // namespace QSK::Testing

@@ -302,6 +302,42 @@ TEST(LspDiagnosticsTest, AreTheToolsFindingsForTheBuffersText) {
   EXPECT_THAT(s.process.out, Not(HasSubstr("/proc/self")));
 }
 
+// A client that takes related information learns the other place a
+// diagnostic names, ranged as a diagnostic there would be; others get the
+// diagnostic alone.
+TEST(LspDiagnosticsTest, RelatedInformationForClientsThatTakeIt) {
+  TempDir dir;
+  const std::string uri = uriOf(dir.file("RSM.xml"));
+  const std::string text =
+      "<configuration>\n"
+      "  <RSM>\n"
+      "    <local><services>A</services></local>\n"
+      "    <remote><!-- é𝄞 --><services>A</services></remote>\n"
+      "  </RSM>\n"
+      "</configuration>\n";
+  std::vector<Json> messages = sessionOf({didOpen(uri, text)});
+  messages[0]["params"]["capabilities"] = {
+      {"textDocument", {{"publishDiagnostics", {{"relatedInformation", true}}}}}};
+  const Session s = serve(messages);
+  const std::vector<Json> published = s.published(uri);
+  ASSERT_EQ(published.size(), 1u) << Json(s.messages).dump(1) << s.process.err;
+  const Json& diagnostics = published[0]["diagnostics"];
+  ASSERT_EQ(diagnostics.size(), 1u) << diagnostics.dump(1);
+  EXPECT_EQ(diagnostics[0]["code"], "duplicate-service");
+  EXPECT_EQ(diagnostics[0]["range"], range(2, 11, 2, 20));
+  // "<services" after é𝄞, in UTF-16 units.
+  const Json expected = {{{"location", {{"uri", uri}, {"range", range(3, 24, 3, 33)}}},
+                          {"message", "named again here"}}};
+  EXPECT_EQ(diagnostics[0]["relatedInformation"], expected) << diagnostics.dump(1);
+
+  const Session plain = serve(sessionOf({didOpen(uri, text)}));
+  const std::vector<Json> publishedPlain = plain.published(uri);
+  ASSERT_EQ(publishedPlain.size(), 1u) << plain.process.err;
+  const Json& alone = publishedPlain[0]["diagnostics"];
+  ASSERT_EQ(alone.size(), 1u) << alone.dump(1);
+  EXPECT_FALSE(alone[0].contains("relatedInformation")) << alone.dump(1);
+}
+
 // Incremental changes land where the client counts them (UTF-16 code
 // units: "𝄞" takes two), and the last change's diagnostics are the last
 // published.

@@ -107,6 +107,32 @@ TEST(DfwConfigMistakes, EachIsADiagnosticAtItsPlace) {
   }
 }
 
+// The other places a finding names go to the SARIF and protocol forms only:
+// the text and the JSON of those findings stay byte for byte as they were
+// before findings had them (tests/golden/named-places.out, "@FILE@" for the
+// file).
+TEST(DfwConfigMistakes, NamedPlacesLeaveTextAndJsonAsTheyWere) {
+  std::string output;
+  for (const Mistake& m : mistakeCorpus()) {
+    if (std::none_of(m.findings.begin(), m.findings.end(),
+                     [](const ExpectedFinding& f) { return !f.related.empty(); })) {
+      continue;
+    }
+    TempDir dir;
+    const std::string path = dir.write("conf.xml", m.textWith("127.0.0.1"));
+    const ProcessResult text = runTool({m.read, path});
+    const ProcessResult json = runTool({"--json", m.read, path});
+    const Json document = Json::parse(json.out, nullptr, false);
+    ASSERT_TRUE(document.is_object()) << m.name << "\n" << describe(json);
+    const std::string inJson = Json(path).dump();
+    output +=
+        "== " + m.name + "\n" + replaceAll(text.err, path, "@FILE@") +
+        replaceAll(document["diagnostics"].dump(1), inJson.substr(1, inJson.size() - 2), "@FILE@") +
+        "\n";
+  }
+  EXPECT_EQ(output, testData("golden/named-places.out"));
+}
+
 TEST(DfwConfigMistakes, EveryMisplacedGroupIsItsOwnError) {
   TempDir dir;
   const std::string path =

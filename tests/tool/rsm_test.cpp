@@ -14,14 +14,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string replaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (std::size_t at = text.find(from); at != std::string::npos;
-       at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
 std::string rsmFile(const std::string& body) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n" + body +
          "</configuration>\n";

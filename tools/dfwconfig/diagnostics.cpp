@@ -23,7 +23,8 @@ Diagnostic diagnosticOf(Framework::Remoting::ConfigFinding finding) {
           finding.column,
           std::move(finding.entry),
           std::move(finding.replacements),
-          finding.source_digest};
+          finding.source_digest,
+          std::move(finding.related)};
 }
 
 Diagnostic diagnosticOfResult(const QSKResult_22_9& result, const std::string& file) {

@@ -34,6 +34,9 @@ struct Diagnostic {
   // The digest of the bytes of `file` that the position describes; 0 when
   // not known.
   std::uint64_t sourceDigest = 0;
+  // The other places the message names (in the SARIF and protocol forms;
+  // the text and JSON forms have the message alone).
+  std::vector<Framework::Remoting::ConfigRelatedLocation> related = {};
 };
 
 // The diagnostic of `finding`; its file stays empty when the finding names

@@ -95,24 +95,32 @@ void writeArtifactLocation(JsonWriter& json, std::string_view file,
   json.endObject();
 }
 
-void writeLocation(JsonWriter& json, const Diagnostic& diagnostic,
-                   const std::string& workingDirectory) {
-  json.beginObject();
+// {"physicalLocation"} of `file`, with the region of `line` and `column`
+// where they are known.
+void writePhysicalLocation(JsonWriter& json, std::string_view file, std::int32_t line,
+                           std::int32_t column, const std::string& workingDirectory) {
   json.key("physicalLocation");
   json.beginObject();
-  writeArtifactLocation(json, diagnostic.file, workingDirectory);
-  if (diagnostic.line > 0) {
+  writeArtifactLocation(json, file, workingDirectory);
+  if (line > 0) {
     json.key("region");
     json.beginObject();
     json.key("startLine");
-    json.number(diagnostic.line);
-    if (diagnostic.column > 0) {
+    json.number(line);
+    if (column > 0) {
       json.key("startColumn");
-      json.number(diagnostic.column);
+      json.number(column);
     }
     json.endObject();
   }
   json.endObject();
+}
+
+void writeLocation(JsonWriter& json, const Diagnostic& diagnostic,
+                   const std::string& workingDirectory) {
+  json.beginObject();
+  writePhysicalLocation(json, diagnostic.file, diagnostic.line, diagnostic.column,
+                        workingDirectory);
   if (!diagnostic.entry.empty()) {
     json.key("logicalLocations");
     json.beginArray();
@@ -207,6 +215,17 @@ void writeResult(JsonWriter& json, const Diagnostic& diagnostic,
     json.key("locations");
     json.beginArray();
     writeLocation(json, diagnostic, workingDirectory);
+    json.endArray();
+  }
+  if (!diagnostic.related.empty()) {
+    json.key("relatedLocations");
+    json.beginArray();
+    for (const Framework::Remoting::ConfigRelatedLocation& place : diagnostic.related) {
+      json.beginObject();
+      writePhysicalLocation(json, place.file, place.line, place.column, workingDirectory);
+      textMessage(json, "message", place.message);
+      json.endObject();
+    }
     json.endArray();
   }
   if (!diagnostic.replacements.empty()) writeFix(json, diagnostic, workingDirectory);

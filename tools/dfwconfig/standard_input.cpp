@@ -31,6 +31,7 @@ void showAs(ReadOutcome& outcome, const std::string& path, const std::string& na
     for (auto& replacement : diagnostic.replacements) {
       replacement.file = replaced(std::move(replacement.file), path, name);
     }
+    for (auto& place : diagnostic.related) place.file = replaced(std::move(place.file), path, name);
   }
   std::set<std::string> files;
   for (const std::string& file : outcome.files) files.insert(replaced(file, path, name));

@@ -22,8 +22,8 @@ struct ShownInput {
 // Replaces every mention of `path` (the copy of standard input) in
 // `outcome` by `name`: its file, the result's parameters (and so its text),
 // and the files and messages of its diagnostics and the files of their
-// corrections. The outcome keeps `path` as
-// where its file's text can be read again.
+// corrections and related places. The outcome keeps `path` as where its
+// file's text can be read again.
 void showAs(ReadOutcome& outcome, const std::string& path, const std::string& name);
 
 }  // namespace QSK::Tools::DfwConfig

@@ -26,6 +26,28 @@ std::size_t nameEnd(std::string_view text, std::size_t offset) {
   return end;
 }
 
+// From a 1-based line and column to the end of the name there.
+Range nameRange(const TextDocument& document, std::int32_t line, std::int32_t column,
+                PositionEncoding encoding) {
+  const std::size_t start = document.offsetOfLineColumn(line, column);
+  return {document.positionOf(start, encoding),
+          document.positionOf(nameEnd(document.text(), start), encoding)};
+}
+
+Json relatedInformationOf(const Diagnostic& diagnostic, const TextDocument& document,
+                          PositionEncoding encoding, const std::string& uri) {
+  Json related = Json::array();
+  for (const auto& place : diagnostic.related) {
+    if (place.file != diagnostic.file) continue;
+    related.push_back(
+        {{"location",
+          {{"uri", uri},
+           {"range", toJson(nameRange(document, place.line, place.column, encoding))}}},
+         {"message", place.message}});
+  }
+  return related;
+}
+
 // The edits of `diagnostic`'s correction, when all of them are still where
 // they were found.
 std::optional<QuickFix> quickFixOf(const Diagnostic& diagnostic, const TextDocument& document,
@@ -57,24 +79,20 @@ Json toJson(const Range& range) {
   return {{"start", toJson(range.start)}, {"end", toJson(range.end)}};
 }
 
-std::vector<PublishedDiagnostic> publishedDiagnostics(const std::vector<Diagnostic>& diagnostics,
-                                                      const TextDocument& document,
-                                                      PositionEncoding encoding) {
+std::vector<PublishedDiagnostic> publishedDiagnostics(
+    const std::vector<Diagnostic>& diagnostics, const TextDocument& document,
+    PositionEncoding encoding, const std::optional<std::string>& relatedUri) {
   std::vector<PublishedDiagnostic> published;
   published.reserve(diagnostics.size());
   for (const Diagnostic& diagnostic : diagnostics) {
     PublishedDiagnostic shown;
     shown.fix = quickFixOf(diagnostic, document, encoding);
     if (diagnostic.line > 0) {
-      const std::size_t start = document.offsetOfLineColumn(diagnostic.line, diagnostic.column);
-      std::size_t end = nameEnd(document.text(), start);
+      shown.range = nameRange(document, diagnostic.line, diagnostic.column, encoding);
       // The edit that starts where the diagnostic does shows best what is
       // wrong: the misspelt name itself.
-      if (shown.fix &&
-          shown.fix->edits.front().range.start == document.positionOf(start, encoding)) {
+      if (shown.fix && shown.fix->edits.front().range.start == shown.range.start) {
         shown.range = shown.fix->edits.front().range;
-      } else {
-        shown.range = {document.positionOf(start, encoding), document.positionOf(end, encoding)};
       }
     }
     shown.diagnostic = {
@@ -83,6 +101,10 @@ std::vector<PublishedDiagnostic> publishedDiagnostics(const std::vector<Diagnost
         {"code", diagnostic.code},
         {"source", "dfwconfig"},
         {"message", diagnostic.message}};
+    if (relatedUri) {
+      Json related = relatedInformationOf(diagnostic, document, encoding, *relatedUri);
+      if (!related.empty()) shown.diagnostic["relatedInformation"] = std::move(related);
+    }
     published.push_back(std::move(shown));
   }
   return published;

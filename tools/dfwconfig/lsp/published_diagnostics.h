@@ -43,9 +43,12 @@ struct PublishedDiagnostic {
 // correction replaces, else to the end of the name there ("<services" of a
 // start tag); one without a position stands at the start of the text. A
 // correction becomes a quick fix when the text still holds what it
-// replaces.
-std::vector<PublishedDiagnostic> publishedDiagnostics(const std::vector<Diagnostic>& diagnostics,
-                                                      const TextDocument& document,
-                                                      PositionEncoding encoding);
+// replaces. With `relatedUri` (the document's URI, for a client that takes
+// related information) the other places a diagnostic names in the same file
+// become its relatedInformation, each standing as a diagnostic would; places
+// in other files are left out, their texts being unknown here.
+std::vector<PublishedDiagnostic> publishedDiagnostics(
+    const std::vector<Diagnostic>& diagnostics, const TextDocument& document,
+    PositionEncoding encoding, const std::optional<std::string>& relatedUri = std::nullopt);
 
 }  // namespace QSK::Tools::DfwConfig::Lsp

@@ -84,5 +84,22 @@ TEST(PublishedDiagnosticsTest, CorrectionsBecomeQuickFixesWhileTheTextHoldsThem)
   }
 }
 
+TEST(PublishedDiagnosticsTest, OtherPlacesOfTheFileBecomeRelatedInformation) {
+  const TextDocument document(kText);
+  Diagnostic diagnostic = warningAt(1, 1);
+  diagnostic.related = {{"RSM.xml", 2, 12, "named again here"}, {"NCC.xml", 1, 1, "elsewhere"}};
+  const auto published = publishedDiagnostics({diagnostic}, document, PositionEncoding::kUtf16,
+                                              std::string("file:///w/RSM.xml"));
+  // The place in another file has no text here to be ranged in.
+  const nlohmann::json expected = {
+      {{"location", {{"uri", "file:///w/RSM.xml"}, {"range", toJson(Range{{1, 12}, {1, 21}})}}},
+       {"message", "named again here"}}};
+  EXPECT_EQ(published[0].diagnostic["relatedInformation"], expected);
+  // A client that does not take them gets none.
+  EXPECT_FALSE(
+      publishedDiagnostics({diagnostic}, document, PositionEncoding::kUtf16)[0].diagnostic.contains(
+          "relatedInformation"));
+}
+
 }  // namespace
 }  // namespace QSK::Tools::DfwConfig::Lsp

@@ -201,6 +201,7 @@ class Server {
   ServerSettings settings_;
   PositionEncoding encoding_ = PositionEncoding::kUtf16;
   bool versionedEdits_ = false;
+  bool relatedInformation_ = false;  // the client shows a diagnostic's other places
   bool initialized_ = false;
   bool shutDown_ = false;
 
@@ -388,6 +389,8 @@ Json Server::initialize(const Json& params) {
   }
   versionedEdits_ =
       member(member(member(capabilities, "workspace"), "workspaceEdit"), "documentChanges") == true;
+  relatedInformation_ = member(member(member(capabilities, "textDocument"), "publishDiagnostics"),
+                               "relatedInformation") == true;
   initialized_ = true;
   applySettings(member(params, "initializationOptions"));
   return {{"capabilities",
@@ -540,8 +543,9 @@ void Server::didClose(const Json& params) {
 }
 
 void Server::publish(CheckResult&& result) {
-  std::vector<PublishedDiagnostic> published =
-      publishedDiagnostics(result.diagnostics, *result.job.document, encoding_);
+  std::vector<PublishedDiagnostic> published = publishedDiagnostics(
+      result.diagnostics, *result.job.document, encoding_,
+      relatedInformation_ ? std::optional<std::string>(result.job.uri) : std::nullopt);
   Json diagnostics = Json::array();
   for (const PublishedDiagnostic& shown : published) diagnostics.push_back(shown.diagnostic);
   {

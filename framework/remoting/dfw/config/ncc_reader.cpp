@@ -105,10 +105,11 @@ class NccChecks {
     QSKSequence<icu::UnicodeString> values;
     configuration_.getStringList(entry, false, values);
     if (values.length() < 2) return;
+    const ConfigRelatedLocation used = findings_.related_at(name, 0, "first given here");
     findings_.warn("duplicate-value",
                    name + " is given " + std::to_string(values.length()) +
-                       " times; only the first value" + findings_.line_note(name, 0) + " is used",
-                   name, 1);
+                       " times; only the first value" + ReadFindings::line_note(used) + " is used",
+                   name, 1, {used});
   }
   void no_node_class(const std::string& name) {
     if (!findings_.collecting()) return;
@@ -181,10 +182,13 @@ class NccChecks {
     const std::string earlier_name =
         QSK::StringUtility::baseStringUtilityInstance_22_9().stringFromUString(names_[earlier],
                                                                                true);
+    const ConfigRelatedLocation overridden =
+        findings_.related_at(earlier_name, ReadFindings::kWholeEntry, "set before here");
     findings_.warn("duplicate-value",
                    std::string(attribute) + " of node class \"" + node_class + "\" is set again" +
-                       "; this entry overrides " + earlier_name + findings_.line_note(earlier_name),
-                   name);
+                       "; this entry overrides " + earlier_name +
+                       ReadFindings::line_note(overridden),
+                   name, ReadFindings::kWholeEntry, {overridden});
   }
 
  private:

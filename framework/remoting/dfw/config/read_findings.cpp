@@ -130,7 +130,7 @@ void ReadFindings::failed(const QSKResult_22_9& result, const std::string& file,
 }
 
 void ReadFindings::warn(const char* code, std::string message, const std::string& entry,
-                        std::size_t value) {
+                        std::size_t value, std::vector<ConfigRelatedLocation> related) {
   if (!collecting()) return;
   ConfigFinding finding;
   finding.code = code;
@@ -141,6 +141,9 @@ void ReadFindings::warn(const char* code, std::string message, const std::string
   finding.column = place.column;
   finding.entry = entry;
   finding.source_digest = digest_;
+  for (ConfigRelatedLocation& place : related) {
+    if (place.line > 0) finding.related.push_back(std::move(place));
+  }
   append(std::move(finding));
 }
 
@@ -199,8 +202,13 @@ LeafPlace ReadFindings::place_of(const std::string& entry, std::size_t value) {
   return {position_number(leaf.line), position_number(leaf.column)};
 }
 
-std::string ReadFindings::line_note(const std::string& entry, std::size_t value) {
+ConfigRelatedLocation ReadFindings::related_at(const std::string& entry, std::size_t value,
+                                               std::string message) {
   const LeafPlace place = place_of(entry, value);
+  return {file_, place.line, place.column, std::move(message)};
+}
+
+std::string ReadFindings::line_note(const ConfigRelatedLocation& place) {
   return place.line > 0 ? " (line " + std::to_string(place.line) + ")" : std::string();
 }
 

@@ -72,9 +72,10 @@ class ReadFindings {
   // A non-empty `detail` follows the result's text in the message.
   void failed(const QSKResult_22_9& result, const std::string& file, const std::string& entry = {},
               std::size_t value = kWholeEntry, const std::string& detail = {});
-  // A warning `code` about value `value` of `entry` in the loaded file.
+  // A warning `code` about value `value` of `entry` in the loaded file. It
+  // names the places of `related` whose line is known (related_at).
   void warn(const char* code, std::string message, const std::string& entry,
-            std::size_t value = kWholeEntry);
+            std::size_t value = kWholeEntry, std::vector<ConfigRelatedLocation> related = {});
   // A warning `code` at the element that writes component `up` before the
   // last of `entry`'s name (0: the last), or at the entry's first leaf when
   // that element cannot be found. With a `replacement`, the finding also
@@ -89,8 +90,12 @@ class ReadFindings {
   static XmlNamePlaces name_places_of(const std::string& file, std::uint64_t digest);
   // Where value `value` of `entry` starts in the loaded file.
   LeafPlace place_of(const std::string& entry, std::size_t value = kWholeEntry);
-  // " (line N)" for that place, or nothing when it is unknown.
-  std::string line_note(const std::string& entry, std::size_t value = kWholeEntry);
+  // Value `value` of `entry` in the loaded file as another place that a
+  // warning names, `message` saying what is there; line 0 when unknown.
+  ConfigRelatedLocation related_at(const std::string& entry, std::size_t value,
+                                   std::string message);
+  // " (line N)" for `place`, or nothing when its line is unknown.
+  static std::string line_note(const ConfigRelatedLocation& place);
 
  private:
   void append(ConfigFinding finding);

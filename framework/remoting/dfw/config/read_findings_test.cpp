@@ -184,6 +184,13 @@ TEST_F(ReadFindingsTest, EachMistakeIsFoundAtItsLeaf) {
       for (const std::string& words : c.findings[i].ends) {
         EXPECT_THAT(finding.message, ::testing::EndsWith(words)) << c.name;
       }
+      std::vector<std::string> related;
+      for (const ConfigRelatedLocation& place : finding.related) {
+        EXPECT_EQ(place.file, path) << c.name;
+        related.push_back(std::to_string(place.line) + ":" + std::to_string(place.column) + " " +
+                          place.message);
+      }
+      EXPECT_EQ(related, c.findings[i].related) << c.name << ": " << summary(finding);
     }
     // Errors are the read's own failure: itself, or the misplaced groups
     // behind the number that the read returns (108).

@@ -133,13 +133,15 @@ void RSMChecks::warn_repeated(std::string_view name, const std::uint32_t* first,
   // naming is said to be overridden by it.
   const auto [last_entry, last_index] = value_at(*std::prev(last));
   const std::string last_name(last_entry->full_name);
+  const ConfigRelatedLocation named_last =
+      findings_.related_at(last_name, last_index, "named again here");
   const std::string overriding = "\" is named again by " + last_name +
-                                 findings_.line_note(last_name, last_index) +
+                                 ReadFindings::line_note(named_last) +
                                  ", which is read later and gives the service its attributes";
   for (const std::uint32_t* earlier = first; earlier + 1 != last; ++earlier) {
     const auto [entry, index] = value_at(*earlier);
     findings_.warn("duplicate-service", "service \"" + std::string(name) + overriding,
-                   std::string(entry->full_name), index);
+                   std::string(entry->full_name), index, {named_last});
   }
 }
 
@@ -158,16 +160,17 @@ void RSMChecks::finish(RSMServiceTable::Update& table) {
     }
     const RSMGroup& group = *entry->group;
     if (is_family_group(group) && entry->node_class.empty() && !group.nodeClass.empty()) {
+      const std::string node_class_name(rsm_rule_of(RSMPlacement::kFamilyNodeClass).name);
       const std::string node_class_entry =
-          entry_name.substr(0, entry_name.size() - entry->name.size()) +
-          std::string(rsm_rule_of(RSMPlacement::kFamilyNodeClass).name);
+          entry_name.substr(0, entry_name.size() - entry->name.size()) + node_class_name;
+      const ConfigRelatedLocation given = findings_.related_at(
+          node_class_entry, ReadFindings::kWholeEntry, node_class_name + " given here");
       findings_.warn("services-before-node-class",
                      "the services of family \"" + std::string(group.name) + "\" come before its " +
-                         std::string(rsm_rule_of(RSMPlacement::kFamilyNodeClass).name) +
-                         findings_.line_note(node_class_entry) +
+                         node_class_name + ReadFindings::line_note(given) +
                          ", so they keep an empty node class instead of \"" +
                          std::string(group.nodeClass) + "\"",
-                     entry_name);
+                     entry_name, ReadFindings::kWholeEntry, {given});
     }
   }
   table.finish([this](std::string_view name, const std::uint32_t* first,

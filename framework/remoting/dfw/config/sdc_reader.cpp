@@ -36,10 +36,11 @@ void warn_repeated_variable(ReadFindings& findings, QSKIConfigurationInterface& 
   QSKSequence<icu::UnicodeString> values;
   configuration.getStringList(name, false, values);
   if (values.length() < 2) return;
+  const ConfigRelatedLocation used = findings.related_at(variable, 0, "first given here");
   findings.warn("duplicate-variable",
                 "variable " + variable + " is given " + std::to_string(values.length()) +
-                    " times; only the first value" + findings.line_note(variable, 0) + " is used",
-                variable, 1);
+                    " times; only the first value" + ReadFindings::line_note(used) + " is used",
+                variable, 1, {used});
 }
 
 }  // namespace

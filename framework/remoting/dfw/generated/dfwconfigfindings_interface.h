@@ -24,6 +24,17 @@ struct ConfigReplacement {
   friend bool operator==(const ConfigReplacement&, const ConfigReplacement&) = default;
 };
 
+// Another place that a finding's message speaks of: where a name was given
+// first, or the entry that comes too late.
+struct ConfigRelatedLocation {
+  std::string file;
+  std::int32_t line = 0;    // 1-based line of the start tag of the leaf element
+  std::int32_t column = 0;  // 1-based, in characters; 0 when unknown
+  std::string message;      // what is there, short: "first given here"
+
+  friend bool operator==(const ConfigRelatedLocation&, const ConfigRelatedLocation&) = default;
+};
+
 // One problem found in a configuration file while it was read.
 struct ConfigFinding {
   bool error = false;       // true: an error (the read failed); false: a warning
@@ -42,6 +53,10 @@ struct ConfigFinding {
   // `line` and `column` describe, for a tool that shows the line to check
   // that the file still holds them; 0 when not known.
   std::uint64_t source_digest = 0;
+  // The other places the message names, in the order it names them, each
+  // in the bytes that `source_digest` describes; empty when it names none
+  // or none of them is known.
+  std::vector<ConfigRelatedLocation> related = {};
 
   friend bool operator==(const ConfigFinding&, const ConfigFinding&) = default;
 };
