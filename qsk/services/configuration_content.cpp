@@ -160,7 +160,7 @@ std::size_t ConfigurationContent::find(std::string_view name, std::size_t near) 
   }
 }
 
-void ConfigurationContent::addValue(std::size_t entryIndex, std::size_t start) {
+void ConfigurationContent::endValue(std::size_t start) {
   // With its NUL, the value must end within 32-bit positions.
   if (text_.size() >= UINT32_MAX) throw std::length_error("too much value text");
   // A search, not a copy: nothing is terminated here.
@@ -168,6 +168,10 @@ void ConfigurationContent::addValue(std::size_t entryIndex, std::size_t start) {
   if (std::memchr(text_.data() + start, '\0', text_.size() - start) != nullptr) {
     throw std::invalid_argument("a value holds a NUL byte");
   }
+  text_.push_back('\0');
+}
+
+void ConfigurationContent::addEndedValue(std::size_t entryIndex, std::size_t start) {
   Entry& owner = entries_[entryIndex];
   if (owner.valueCount == kMaxEntryValues) throw std::length_error("too many values of one entry");
   const bool jumps = owner.valueCount > 0 && lastValueOwner_ != entryIndex;
@@ -178,7 +182,6 @@ void ConfigurationContent::addValue(std::size_t entryIndex, std::size_t start) {
     lastValues_.resize(entries_.size(), kNoValue);
   }
   if (jumps && jumps_.size() == jumps_.capacity()) jumps_.reserve(2 * jumps_.size() + 16);
-  text_.push_back('\0');
   if (jumps) {
     const std::size_t last = lastValues_[entryIndex];
     jumps_.push_back(Jump{static_cast<std::uint32_t>(last + valueAt(last).size() + 1),

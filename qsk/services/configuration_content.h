@@ -90,10 +90,9 @@ class ConfigurationContent {
   // What findOrAdd of `name` needs to know (its hash), with the index slot
   // where its search starts fetched into the cache meanwhile. In a large
   // index that slot is a cache miss for nearly every new name; a caller with
-  // work to do before it adds the name (the XML loader decodes the leaf's
-  // text) calls this first and findOrAdd(name, prepared, ...) after, and the
-  // miss is waited for while that work is done (bench/e2e product_reader,
-  // CPU time of the process: sdc 1M 551 -> 530 ms, ncc 1M 840 -> 813 ms).
+  // work to do before it adds the name (the XML loader reads the next few
+  // leaves) calls this first and findOrAdd(name, prepared, ...) after, and
+  // the miss is waited for while that work is done.
   std::uint64_t prepareFindOrAdd(std::string_view name) const;
   std::size_t findOrAdd(std::string_view name, std::uint64_t prepared, std::int32_t type,
                         bool& created);
@@ -125,8 +124,19 @@ class ConfigurationContent {
   // no NUL byte: std::invalid_argument otherwise) or taken back with
   // discardValue. REQUIRES: finishLoad not called yet.
   std::string& valueText() { return text_; }
-  void addValue(std::size_t entryIndex, std::size_t start);
+  void addValue(std::size_t entryIndex, std::size_t start) {
+    endValue(start);
+    addEndedValue(entryIndex, start);
+  }
   void discardValue(std::size_t start) { text_.resize(start); }
+  // addValue in two steps, for a caller that writes the next values before
+  // it knows the entry of this one: endValue checks and ends the text from
+  // `start` on, and addEndedValue adds the value ended at `start` to an
+  // entry later. The values ended are added in the order of their text, each
+  // of them (a value that fails to be added is taken back with discardValue
+  // before any other is written).
+  void endValue(std::size_t start);
+  void addEndedValue(std::size_t entryIndex, std::size_t start);
 
   // Ends the load: the index is made compact and the bookkeeping of
   // filling released. Lookups give the same answers before and after.

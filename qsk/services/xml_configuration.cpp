@@ -1,11 +1,13 @@
 #include "xml_configuration.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <new>
 #include <pugixml.hpp>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "byte_words.h"
@@ -137,6 +139,7 @@ class Loader {
         error_(error),
         positions_(positions) {
     stack_.reserve(kMaxXmlDepth);
+    pendingNames_.reserve(kPendingLeaves * kTypicalNameSize);
   }
 
   bool run() {
@@ -177,10 +180,23 @@ class Loader {
       return fail(at, describe(parsed.status));
     }
     pugi::xml_node root;
-    return checkTopLevel(tree, root) && walk(root);
+    if (!checkTopLevel(tree, root)) return false;
+    try {
+      return walk(root) && addPendingLeaves();
+    } catch (...) {
+      // A fault of a leaf before the one that threw comes first.
+      if (!addPendingLeaves()) return false;
+      throw;
+    }
   }
 
+  // A fault is reported once the leaves before it are added: one of them
+  // may be at fault first.
   bool fail(std::size_t offset, std::string problem) {
+    if (!addPendingLeaves()) return false;
+    return failHere(offset, std::move(problem));
+  }
+  bool failHere(std::size_t offset, std::string problem) {
     map_.locate(document_, offset, error_.line, error_.column);
     error_.problem = std::move(problem);
     return false;
@@ -484,7 +500,6 @@ class Loader {
     const std::size_t pathLength = path_.size();
     const std::size_t components = components_;
     if (!appendComponent(leaf, attributes)) return false;
-    const std::uint64_t prepared = content_.prepareFindOrAdd(path_);
     std::string& text = content_.valueText();
     const std::size_t start = text.size();
     TextError bad;
@@ -516,27 +531,82 @@ class Loader {
           break;
       }
     }
-    bool created = false;
-    const std::size_t index = content_.findOrAdd(path_, prepared, type, created);
-    ConfigurationContent::Entry& entry = content_.entry(index);
-    if (entry.type != type) {
-      const auto typeName = [](std::int32_t code) {
-        return code == kConfigTypeInt64 ? "int" : "string";
-      };
-      return fail(startOf(leaf), "leaves of " + quoted(path_) +
-                                     " differ in type: " + typeName(type) + " here, " +
-                                     typeName(static_cast<std::int32_t>(entry.type)) + " before");
-    }
-    entry.listFlag = entry.listFlag || listFlag;
-    if (positions_ != nullptr) positions_->addLeaf(index, startOf(leaf), contributes);
     if (contributes) {
-      content_.addValue(index, start);
+      content_.endValue(start);
     } else {
       content_.discardValue(start);
     }
+    if (pendingCount_ == kPendingLeaves && !addPendingLeaves()) return false;
+    PendingLeaf& pending = pending_[pendingCount_];
+    pending.nameAt = pendingNames_.size();
+    pending.nameSize = path_.size();
+    pendingNames_ += path_;
+    pending.prepared = content_.prepareFindOrAdd(path_);
+    pending.leaf = leaf;
+    pending.start = start;
+    pending.type = type;
+    pending.listFlag = listFlag;
+    pending.contributes = contributes;
+    ++pendingCount_;
     path_.resize(pathLength);
     components_ = components;
     return true;
+  }
+
+  // A leaf whose value is in the value text and whose entry is found or
+  // made a few leaves later, so that the index slot that finding it reads
+  // is fetched into the cache meanwhile (prepareFindOrAdd): in a large index
+  // nearly every new name is a cache miss there. Leaves are added in
+  // batches, which keeps the bookkeeping per leaf small.
+  struct PendingLeaf {
+    std::size_t nameAt = 0;  // in pendingNames_
+    std::size_t nameSize = 0;
+    std::uint64_t prepared = 0;
+    pugi::xml_node leaf;
+    std::size_t start = 0;  // of its value text
+    std::int32_t type = kConfigTypeString;
+    bool listFlag = false;
+    bool contributes = false;  // holds a value
+  };
+  // bench/e2e product_reader on 1M values, CPU time of the process, against
+  // adding each leaf at once: 1, 4, 8 and 16 leaves pending take sdc from
+  // 496 to 482, 463, 461 and 452 ms, ncc from 806 to 755, 724, 723 and 711.
+  static constexpr std::size_t kPendingLeaves = 16;
+  // The names share one buffer that keeps its capacity: a string of its own
+  // per leaf moved where the allocator puts the load's large blocks, and
+  // repeated loads of an sdc file of 100k values then took 36% more page
+  // faults (product_reader, 42k against 57k in 10 reads).
+  static constexpr std::size_t kTypicalNameSize = 64;
+
+  // Adds the leaves pending, in document order, up to a fault; the leaves
+  // after a fault are dropped.
+  bool addPendingLeaves() {
+    const std::size_t count = std::exchange(pendingCount_, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+      const PendingLeaf& pending = pending_[i];
+      const std::string_view name(pendingNames_.data() + pending.nameAt, pending.nameSize);
+      bool created = false;
+      const std::size_t index = content_.findOrAdd(name, pending.prepared, pending.type, created);
+      ConfigurationContent::Entry& entry = content_.entry(index);
+      if (entry.type != pending.type) return typeFault(name, pending, entry);
+      entry.listFlag = entry.listFlag || pending.listFlag;
+      if (positions_ != nullptr) {
+        positions_->addLeaf(index, startOf(pending.leaf), pending.contributes);
+      }
+      if (pending.contributes) content_.addEndedValue(index, pending.start);
+    }
+    pendingNames_.clear();
+    return true;
+  }
+
+  bool typeFault(std::string_view name, const PendingLeaf& pending,
+                 const ConfigurationContent::Entry& entry) {
+    const auto typeName = [](std::int32_t code) {
+      return code == kConfigTypeInt64 ? "int" : "string";
+    };
+    return failHere(startOf(pending.leaf),
+                    "leaves of " + quoted(name) + " differ in type: " + typeName(pending.type) +
+                        " here, " + typeName(static_cast<std::int32_t>(entry.type)) + " before");
   }
 
   std::string& document_;
@@ -547,6 +617,10 @@ class Loader {
   std::string path_;            // the entry name of the element being visited
   std::size_t components_ = 0;  // in path_
   LeafIndex* positions_;        // null unless the caller keeps positions
+  // Leaves whose value is written but not yet added, in document order.
+  std::array<PendingLeaf, kPendingLeaves> pending_;
+  std::size_t pendingCount_ = 0;
+  std::string pendingNames_;  // their entry names, one after the other
 };
 
 }  // namespace
