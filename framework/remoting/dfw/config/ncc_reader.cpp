@@ -232,11 +232,35 @@ void DfwConfigReader::collect_node_classes(QSKIConfigurationInterface& configura
   const auto& strings = QSK::StringUtility::baseStringUtilityInstance_22_9();
   CollectedNodeClass* current = nullptr;
   NccChecks checks(findings_, configuration, names);
+  // Each entry's name is taken apart one entry ahead, so that the table
+  // fetches the slot of a node class it may not hold while the entry before
+  // is read.
+  struct Named {
+    std::string text;
+    QSKSequence<std::string> components;
+    std::uint64_t prepared = 0;  // of its node class, when it may be new
+  };
+  const auto name_of = [&](std::size_t at, const std::string* previous_class) {
+    Named parsed{strings.stringFromUString(names[at], true), {}};
+    parsed.components = strings.split(parsed.text, ".", -1, false);
+    if (parsed.components.length() >= 2 &&
+        (previous_class == nullptr || parsed.components[1] != *previous_class)) {
+      parsed.prepared = node_classes.prepare(parsed.components[1]);
+    }
+    return parsed;
+  };
+  Named named;
+  Named next;
+  if (names.length() > 0) next = name_of(0, nullptr);
   for (std::size_t at = 0; at < names.length(); ++at) {
     const icu::UnicodeString& entry = names[at];
     const auto position = static_cast<std::uint32_t>(at);
-    const std::string entry_text = strings.stringFromUString(entry, true);
-    const QSKSequence<std::string> components = strings.split(entry_text, ".", -1, false);
+    std::swap(named, next);
+    const std::string& entry_text = named.text;
+    const QSKSequence<std::string>& components = named.components;
+    if (at + 1 < names.length()) {
+      next = name_of(at + 1, components.length() >= 2 ? &components[1] : nullptr);
+    }
     if (components.length() < 2) {
       DFW_TRACE_IN(kReadNcc, trace_category::nr,
                    "entry[" << entry_text << "] names no node class, skipped");
@@ -267,7 +291,8 @@ void DfwConfigReader::collect_node_classes(QSKIConfigurationInterface& configura
     }
     // A node class's entries usually follow each other.
     if (current == nullptr || current->name() != node_class) {
-      current = &node_classes.find_or_add(node_class);
+      current = named.prepared != 0 ? &node_classes.find_or_add(node_class, named.prepared)
+                                    : &node_classes.find_or_add(node_class);
     }
     CollectedNodeClass& collected = *current;
 

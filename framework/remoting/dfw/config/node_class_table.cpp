@@ -25,8 +25,14 @@ std::size_t home_of(std::uint64_t hash, int bits) {
 
 }  // namespace
 
-CollectedNodeClass& NodeClassTable::find_or_add(std::string_view name) {
+std::uint64_t NodeClassTable::prepare(std::string_view name) const {
   const std::uint64_t hash = hash_of(name);
+  if (!slots_.empty()) __builtin_prefetch(&slots_[home_of(hash, slot_bits_)]);
+  return hash;
+}
+
+CollectedNodeClass& NodeClassTable::find_or_add(std::string_view name, std::uint64_t prepared) {
+  const std::uint64_t hash = prepared;
   if (!slots_.empty()) {
     const std::uint64_t found = slot_for(name, hash);
     if (found != 0) return at(static_cast<std::uint32_t>((found & kNumberBits) - 1));

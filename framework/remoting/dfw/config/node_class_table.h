@@ -65,7 +65,17 @@ class NodeClassTable {
   // The reference stays valid as long as the table. Throws std::bad_alloc
   // (std::length_error for a name of 4 GiB or more); the table then holds
   // the node classes it held before.
-  CollectedNodeClass& find_or_add(std::string_view name);
+  CollectedNodeClass& find_or_add(std::string_view name) {
+    return find_or_add(name, prepare(name));
+  }
+  // What find_or_add of `name` needs to know, with the index slot where its
+  // search starts fetched into the cache meanwhile: in a large table that
+  // slot is a cache miss for nearly every new name, which a caller with work
+  // to do before it adds `name` waits for while it does that work.
+  std::uint64_t prepare(std::string_view name) const;
+  // find_or_add of `name`, given what prepare(name) returned (the table may
+  // have changed since).
+  CollectedNodeClass& find_or_add(std::string_view name, std::uint64_t prepared);
   // Gives `node_class`, one of this table's, a copy of `text` as its
   // description. Throws as find_or_add; `node_class` is then unchanged.
   void set_description(CollectedNodeClass& node_class, std::string_view text);

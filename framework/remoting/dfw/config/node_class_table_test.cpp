@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -61,7 +62,12 @@ TEST(NodeClassTableTest, RecordsStayWhereTheyAreWhileTheTableGrows) {
   std::vector<CollectedNodeClass*> records;
   for (int i = 0; i < 5000; ++i) {
     names.push_back("node_classes_of_building_" + std::to_string(i % 7) + "_" + std::to_string(i));
-    CollectedNodeClass& added = table.find_or_add(names.back());
+  }
+  // Each name prepared while the table was empty, and added after it grew.
+  std::vector<std::uint64_t> prepared;
+  for (const std::string& name : names) prepared.push_back(table.prepare(name));
+  for (int i = 0; i < 5000; ++i) {
+    CollectedNodeClass& added = table.find_or_add(names[i], prepared[i]);
     added.max_processes += i;
     records.push_back(&added);
   }
