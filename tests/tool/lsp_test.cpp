@@ -200,7 +200,12 @@ TEST(LspLifecycleTest, AnnouncesWhatItServes) {
 // Each bad message gets its JSON-RPC error, and the session goes on.
 TEST(LspProtocolTest, BadMessagesGetTheirErrors) {
   const std::string openUri = uriOf(TempDir().file("RSM.xml"));
-  static const struct {
+  // Ids nested deeper than any recursion over them could go.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const auto rawFramed = [](const std::string& body) {
+    return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  };
+  const struct {
     const char* name;
     std::string message;  // as framed on the wire
     Json id;              // of the error response
@@ -210,6 +215,10 @@ TEST(LspProtocolTest, BadMessagesGetTheirErrors) {
       {"not an object", framed(Json::array({1, 2})), nullptr, -32600},
       {"no jsonrpc member", framed({{"id", 5}, {"method", "shutdown"}}), 5, -32600},
       {"an id that is an object", framed({{"jsonrpc", "2.0"}, {"id", {{"a", 1}}}, {"method", "x"}}),
+       nullptr, -32600},
+      {"deeply nested ids, cancelled and requested",
+       rawFramed(R"({"jsonrpc":"2.0","method":"$/cancelRequest","params":{"id":)" + deep + "}}") +
+           rawFramed(R"({"jsonrpc":"2.0","method":"x","id":)" + deep + "}"),
        nullptr, -32600},
       {"an unknown method", framed(request(6, "textDocument/unknown")), 6, -32601},
       {"params of the wrong type",

@@ -20,6 +20,7 @@
 #include "tools/dfwconfig/lsp/check_worker.h"
 #include "tools/dfwconfig/lsp/framing.h"
 #include "tools/dfwconfig/lsp/published_diagnostics.h"
+#include "tools/dfwconfig/lsp/rpc_message.h"
 #include "tools/dfwconfig/lsp/rsm_help.h"
 #include "tools/dfwconfig/lsp/settings.h"
 #include "tools/dfwconfig/lsp/text_document.h"
@@ -30,61 +31,6 @@ namespace QSK::Tools::DfwConfig::Lsp {
 namespace {
 
 using Json = nlohmann::json;
-
-// JSON-RPC's and the protocol's error codes.
-enum ErrorCode {
-  kParseError = -32700,
-  kInvalidRequest = -32600,
-  kMethodNotFound = -32601,
-  kInvalidParams = -32602,
-  kServerNotInitialized = -32002,
-  kRequestCancelled = -32800,
-};
-
-// Why a request is answered with an error.
-struct RpcError {
-  int code;
-  std::string message;
-};
-
-RpcError badParams(std::string message) { return {kInvalidParams, std::move(message)}; }
-
-const Json& member(const Json& object, const char* key) {
-  static const Json kNull;
-  if (!object.is_object()) return kNull;
-  const auto found = object.find(key);
-  return found == object.end() ? kNull : *found;
-}
-
-std::string stringMember(const Json& object, const char* key) {
-  const Json& value = member(object, key);
-  if (!value.is_string()) throw badParams(std::string(key) + " is not a string");
-  return value.get<std::string>();
-}
-
-std::int64_t integerMember(const Json& object, const char* key) {
-  const Json& value = member(object, key);
-  if (!value.is_number_integer()) throw badParams(std::string(key) + " is not an integer");
-  return value.get<std::int64_t>();
-}
-
-std::uint32_t unsignedMember(const Json& object, const char* key) {
-  const Json& value = member(object, key);
-  if (!value.is_number_unsigned() || value.get<std::uint64_t>() > UINT32_MAX) {
-    throw badParams(std::string(key) + " is not an unsigned integer");
-  }
-  return value.get<std::uint32_t>();
-}
-
-Position positionMember(const Json& object, const char* key) {
-  const Json& value = member(object, key);
-  return {unsignedMember(value, "line"), unsignedMember(value, "character")};
-}
-
-Range rangeMember(const Json& object, const char* key) {
-  const Json& value = member(object, key);
-  return {positionMember(value, "start"), positionMember(value, "end")};
-}
 
 bool before(const Position& a, const Position& b) {
   return a.line < b.line || (a.line == b.line && a.character < b.character);
@@ -251,11 +197,13 @@ void Server::readInput(const std::shared_ptr<Shared>& shared) {
     const Json& method = member(message, "method");
     const std::lock_guard lock(shared->mutex);
     if (method == "$/cancelRequest") {
-      const std::string id = member(member(message, "params"), "id").dump();
+      const std::string id = requestKey(member(member(message, "params"), "id"));
       if (shared->pendingIds.count(id) > 0) shared->cancelledIds.insert(id);
     } else {
-      if (message.is_object() && message.contains("id") && method.is_string()) {
-        shared->pendingIds.insert(message["id"].dump());
+      if (method.is_string()) {
+        if (const std::string id = requestKey(member(message, "id")); !id.empty()) {
+          shared->pendingIds.insert(id);
+        }
       }
       shared->inbox.push_back(std::move(message));
     }
@@ -268,7 +216,7 @@ void Server::readInput(const std::shared_ptr<Shared>& shared) {
 
 bool Server::cancelled(const Json& id) {
   const std::lock_guard lock(mutex_);
-  return shared_->cancelledIds.count(id.dump()) > 0;
+  return shared_->cancelledIds.count(requestKey(id)) > 0;
 }
 
 int Server::run() {
@@ -296,28 +244,16 @@ int Server::run() {
 }
 
 bool Server::handle(const Json& message) {
-  if (message.is_discarded()) {
-    respondError(nullptr, kParseError, "the message is not JSON");
+  const IncomingMessage incoming = classifyMessage(message);
+  if (incoming.kind == IncomingMessage::Kind::kInvalid) {
+    respondError(incoming.id, incoming.error.code, incoming.error.message);
     return true;
   }
-  const Json& id = member(message, "id");
-  const bool isRequest = message.is_object() && message.contains("id");
-  if (!message.is_object() || member(message, "jsonrpc") != "2.0" ||
-      (isRequest && !id.is_string() && !id.is_number_integer())) {
-    respondError(isRequest && (id.is_string() || id.is_number_integer()) ? id : Json(nullptr),
-                 kInvalidRequest, "not a JSON-RPC 2.0 request or notification");
-    return true;
-  }
-  const Json& methodValue = member(message, "method");
-  if (!methodValue.is_string()) {
-    // A response to a request of ours: the server sends none.
-    if (!isRequest || message.contains("result") || message.contains("error")) return true;
-    respondError(id, kInvalidRequest, "a request without a method");
-    return true;
-  }
-  const std::string method = methodValue.get<std::string>();
-  const Json& params = member(message, "params");
-  if (!isRequest) {
+  if (incoming.kind == IncomingMessage::Kind::kIgnored) return true;
+  const std::string& method = incoming.method;
+  const Json& params = *incoming.params;
+  const Json& id = incoming.id;
+  if (incoming.kind == IncomingMessage::Kind::kNotification) {
     if (method == "exit") return false;
     try {
       handleNotification(method, params);
@@ -338,8 +274,8 @@ bool Server::handle(const Json& message) {
                  error.code == kInvalidParams ? method + ": " + error.message : error.message);
   }
   const std::lock_guard lock(mutex_);
-  shared_->pendingIds.erase(id.dump());
-  shared_->cancelledIds.erase(id.dump());
+  shared_->pendingIds.erase(requestKey(id));
+  shared_->cancelledIds.erase(requestKey(id));
   return true;
 }
 
@@ -501,17 +437,8 @@ void Server::didChange(const Json& params) {
   const std::lock_guard lock(mutex_);
   std::string uri;
   OpenDocument& document = openDocument(params, uri);
-  const Json& changes = member(params, "contentChanges");
-  if (!changes.is_array()) throw badParams("contentChanges is not an array");
   TextDocument text = *document.text;
-  for (const Json& change : changes) {
-    if (member(change, "range").is_null()) {
-      text.setText(stringMember(change, "text"));
-    } else {
-      const Range range = rangeMember(change, "range");
-      text.replace(range.start, range.end, stringMember(change, "text"), encoding_);
-    }
-  }
+  applyContentChanges(text, member(params, "contentChanges"), encoding_);
   document.text = std::make_shared<const TextDocument>(std::move(text));
   document.version = integerMember(member(params, "textDocument"), "version");
   document.generation = nextGeneration_++;
