@@ -137,6 +137,11 @@ std::vector<Json> sessionOf(std::vector<Json> middle, Json initializationOptions
   return messages;
 }
 
+// What the private host of the DSC cases resolves.
+constexpr const char* kDscHosts =
+    "127.0.0.1 localhost\n"
+    "192.0.2.10 v4host\n";
+
 constexpr const char* kRsmWithTypo =
     "<configuration>\n"
     "  <RSM>\n"
@@ -556,39 +561,27 @@ Json at(int id, const std::string& method, const std::string& uri, int line, int
       {{"textDocument", {{"uri", uri}}}, {"position", {{"line", line}, {"character", character}}}});
 }
 
-// Hover says what the RSM reader does with a name where it stands, from the
-// reader's rules; completion offers the names it knows at the cursor.
-TEST(LspFeaturesTest, HoverAndCompletionFollowTheReadersRules) {
-  TempDir dir;
-  const std::string uri = uriOf(dir.file("RSM.xml"));
-  const std::string ncc = uriOf(dir.file("NCC.xml"));
-  static const struct {
-    int line;
-    int character;
-    std::vector<std::string> says;  // empty: no hover
-  } hovers[] = {
-      {6,
-       12,
-       {"Services: each value is a service of execution type `remote`, family `storage`",
-        "RSM.TYPE.families.FAMILY.services"}},
-      {4, 10, {"Family `storage` of execution type `remote`"}},
-      {2, 6, {"Execution type `remote`"}},
-      {5, 13, {"The node class of family `storage`"}},
-      {9, 9, {"`servcies`: the reader does nothing with this name here", "`services`"}},
-      {6, 30, {}},  // a value
-      {0, 3, {}},   // the document element
-  };
-  std::vector<Json> messages{didOpen(uri, rsmToExplain()), didOpen(ncc, nccDefining("big"))};
-  int id = 10;
-  for (const auto& h : hovers)
-    messages.push_back(at(id++, "textDocument/hover", uri, h.line, h.character));
-  messages.push_back(at(40, "textDocument/completion", uri, 11, 5));
-  messages.push_back(at(41, "textDocument/completion", uri, 6, 30));
-  messages.push_back(at(42, "textDocument/completion", ncc, 2, 5));
-  const Session s = serve(sessionOf(messages));
+// A hover request and the parts of what it should say.
+struct HoverCase {
+  int line;
+  int character;
+  std::vector<std::string> says;  // empty: no hover
+};
 
-  id = 10;
-  for (const auto& h : hovers) {
+// Requests `firstId` on: the hovers of `hovers` in `uri`.
+void requestHovers(std::vector<Json>& messages, int firstId, const std::string& uri,
+                   const std::vector<HoverCase>& hovers) {
+  int id = firstId;
+  for (const HoverCase& h : hovers) {
+    messages.push_back(at(id++, "textDocument/hover", uri, h.line, h.character));
+  }
+}
+
+// Checks the hovers of requests `firstId` on against `hovers`: each says
+// all of its parts, or there is none where it lists none.
+void expectHovers(const Session& s, int firstId, const std::vector<HoverCase>& hovers) {
+  int id = firstId;
+  for (const HoverCase& h : hovers) {
     SCOPED_TRACE("hover at " + std::to_string(h.line) + ":" + std::to_string(h.character));
     const Json result = s.response(id++)["result"];
     if (h.says.empty()) {
@@ -602,14 +595,168 @@ TEST(LspFeaturesTest, HoverAndCompletionFollowTheReadersRules) {
     }
     EXPECT_EQ(result["range"]["start"]["line"], h.line);
   }
+}
+
+std::vector<std::string> labelsOf(const Json& completed) {
   std::vector<std::string> labels;
-  const Json completed = s.response(40)["result"];
   for (const Json& item : completed) labels.push_back(item["label"]);
+  return labels;
+}
+
+// Hover says what the RSM reader does with a name where it stands, from the
+// reader's rules; completion offers the names it knows at the cursor.
+TEST(LspFeaturesTest, HoverAndCompletionFollowTheReadersRules) {
+  TempDir dir;
+  const std::string uri = uriOf(dir.file("RSM.xml"));
+  const std::string ncc = uriOf(dir.file("NCC.xml"));
+  const std::vector<HoverCase> hovers = {
+      {6,
+       12,
+       {"Services: each value is a service of execution type `remote`, family `storage`",
+        "RSM.TYPE.families.FAMILY.services"}},
+      {6, 43, {"Services: each value is a service"}},  // its end tag
+      {4, 10, {"Family `storage` of execution type `remote`"}},
+      {2, 6, {"Execution type `remote`"}},
+      {5, 13, {"The node class of family `storage`"}},
+      {9, 9, {"`servcies`: the reader does nothing with this name here", "`services`"}},
+      {6, 30, {}},  // a value
+      {0, 3, {}},   // the document element
+  };
+  std::vector<Json> messages{didOpen(uri, rsmToExplain()), didOpen(ncc, nccDefining("big"))};
+  requestHovers(messages, 10, uri, hovers);
+  messages.push_back(at(40, "textDocument/completion", uri, 11, 5));
+  messages.push_back(at(41, "textDocument/completion", uri, 6, 30));
+  messages.push_back(at(42, "textDocument/completion", ncc, 2, 5));
+  const Session s = serve(sessionOf(messages));
+
+  expectHovers(s, 10, hovers);
+  const std::vector<std::string> labels = labelsOf(s.response(40)["result"]);
   // In RSM: the execution types.
   EXPECT_THAT(labels, ::testing::IsSupersetOf({"local", "localunique", "remote", "client"}));
   EXPECT_THAT(labels, Not(::testing::Contains("services")));
   EXPECT_THAT(s.response(41)["result"], IsEmpty());
   EXPECT_THAT(s.response(42)["result"], IsEmpty());
+}
+
+constexpr const char* kNccToExplain =
+    "<configuration>\n"
+    "  <node_classes>\n"
+    "    <bignode>\n"
+    "      <max_processes type=\"int\">8</max_processes>\n"
+    "      <description>  Big iron  </description>\n"
+    "      <comment>x</comment>\n"
+    "    </bignode>\n"
+    "    <edge>\n"
+    "      <comment>y</comment>\n"
+    "    </edge>\n"
+    "    <__system_nc__>\n"
+    "      <max_processes type=\"int\">3</max_processes>\n"
+    "    </__system_nc__>\n"
+    "  </node_classes>\n"
+    "  <limit>5</limit>\n"
+    "</configuration>\n";
+
+// Hover in NCC files says what the last read of the buffer made of a node
+// class; completion offers the attributes the reader looks at.
+TEST(LspFeaturesTest, NccHoverShowsTheReadsNodeClasses) {
+  TempDir dir;
+  const std::string uri = uriOf(dir.file("NCC.xml"));
+  const std::string sdc = uriOf(dir.file("SDC.xml"));
+  const std::vector<HoverCase> hovers = {
+      {2, 6, {"Node class `bignode`", "process limit: 8\n", "description: \"Big iron\""}},
+      {6, 7, {"Node class `bignode`", "process limit: 8\n"}},  // its end tag
+      {3, 9, {"The process limit of node class `bignode`", "without it 64", "limit: 8\n"}},
+      {4, 9, {"The description of node class `bignode`", "\"Big iron\""}},
+      {5, 8, {"`comment` is no attribute", "creates node class `bignode` with the defaults"}},
+      {7,
+       6,
+       {"Node class `edge`", "process limit: 64 (the default)", "description: \"This is a ",
+        "(the default, as this host makes it)"}},
+      {10, 8, {"`__system_nc__` is built in", "ignores the entries below"}},
+      {11, 9, {"`__system_nc__` is built in", "ignores this entry"}},
+      {1, 5, {"does not examine it", "`max_processes`, `description`"}},
+      {14, 4, {"names no node class", "ignores it"}},
+      {3, 32, {}},  // a value
+  };
+  std::vector<Json> messages{didOpen(uri, kNccToExplain),
+                             didOpen(sdc, configuration("  <root>/opt</root>\n"))};
+  requestHovers(messages, 10, uri, hovers);
+  messages.push_back(at(40, "textDocument/completion", uri, 3, 8));
+  messages.push_back(at(41, "textDocument/completion", uri, 1, 4));
+  messages.push_back(at(42, "textDocument/completion", uri, 2, 6));
+  messages.push_back(at(43, "textDocument/completion", uri, 11, 8));
+  messages.push_back(at(44, "textDocument/completion", sdc, 2, 4));
+  messages.push_back(at(45, "textDocument/hover", sdc, 2, 4));
+  const Session s = serve(sessionOf(messages));
+
+  expectHovers(s, 10, hovers);
+  EXPECT_EQ(labelsOf(s.response(40)["result"]),
+            (std::vector<std::string>{"max_processes", "description"}));
+  EXPECT_EQ(labelsOf(s.response(41)["result"]), std::vector<std::string>{"node_classes"});
+  // A node class's own name, and the attributes of one the reader ignores.
+  EXPECT_THAT(s.response(42)["result"], IsEmpty());
+  EXPECT_THAT(s.response(43)["result"], IsEmpty());
+  // The SDC reader takes every variable's name as it comes.
+  EXPECT_THAT(s.response(44)["result"], IsEmpty());
+  EXPECT_TRUE(s.response(45)["result"].is_null());
+}
+
+constexpr const char* kDscToExplain =
+    "<configuration>\n"
+    "  <sd_servers>\n"
+    "    <local>127.0.0.1!7001,127.0.0.1!7002</local>\n"
+    "    <named>v4host!7101,v4host!7102</named>\n"
+    "    <local>10.1.2.3!7011,10.1.2.4!7012</local>\n"
+    "  </sd_servers>\n"
+    "  <entry name=\"bad\">nohost!1,nohost!2</entry>\n"
+    "  <after>127.0.0.1!7301,127.0.0.1!7302</after>\n"
+    "</configuration>\n";
+
+// Hover on an SD server shows the addresses the last read resolved for
+// that value, in a host of the test's own (its names resolve from its own
+// hosts file only).
+TEST(LspFeaturesTest, DscHoverShowsTheResolvedAddresses) {
+  std::string reason;
+  if (!privateHostsUsable(reason)) GTEST_SKIP() << "no private host can be made here: " << reason;
+  TempDir dir;
+  const std::string uri = uriOf(dir.file("DSC.xml"));
+  // The entries' values in the order the reader walks them: the second
+  // "local" comes before "named".
+  const std::vector<HoverCase> read = {
+      {2,
+       6,
+       {"SD server of entry `sd_servers.local`",
+        "`127.0.0.1` port 7001 and `127.0.0.1` "
+        "port 7002, IPv4."}},
+      {4, 6, {"`10.1.2.3` port 7011 and `10.1.2.4` port 7012, IPv4."}},
+      {4, 42, {"`10.1.2.3` port 7011"}},  // its end tag
+      {3, 6, {"`192.0.2.10` port 7101", "from the name `v4host`"}},
+      {6, 5, {"entry `bad`", "No addresses: the last read stopped"}},
+      {7, 5, {"No addresses"}},
+      {1, 5, {}},  // a group
+  };
+  std::vector<Json> messages{didOpen(uri, kDscToExplain)};
+  requestHovers(messages, 10, uri, read);
+  messages.push_back(at(30, "textDocument/completion", uri, 2, 6));
+  messages.push_back(notification("textDocument/didChange",
+                                  {{"textDocument", {{"uri", uri}, {"version", 2}}},
+                                   {"contentChanges", Json::array({{{"text", kDscToExplain}}})}}));
+  messages.push_back(at(31, "textDocument/hover", uri, 2, 6));
+  messages.push_back(notification("workspace/didChangeConfiguration",
+                                  {{"settings", {{"resolveHostNames", false}}}}));
+  messages.push_back(at(32, "textDocument/hover", uri, 2, 6));
+  ProcessOptions options;
+  options.input = streamOf(sessionOf(messages));
+  options.timeoutSeconds = 120;
+  const ProcessResult run = runToolAsPrivateHost({"lsp"}, {"v4host", kDscHosts}, options);
+  const Session s{run, messagesOf(run.out)};
+
+  expectHovers(s, 10, read);
+  EXPECT_THAT(s.response(30)["result"], IsEmpty());
+  EXPECT_THAT(s.response(31)["result"]["contents"]["value"].get<std::string>(),
+              HasSubstr("Not read since the last change"));
+  EXPECT_THAT(s.response(32)["result"]["contents"]["value"].get<std::string>(),
+              HasSubstr("host names are not resolved (resolveHostNames is false)"));
 }
 
 // A document keeps its first diagnostics only (1000, or --max-diagnostics),

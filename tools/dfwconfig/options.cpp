@@ -324,7 +324,10 @@ std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& 
   words.push_back({app.add_subcommand("lsp",
                                       "A language server (LSP 3.17) over standard input and "
                                       "output: the diagnostics of open RSM, DSC, SDC and NCC "
-                                      "files as an editor's buffers hold them")
+                                      "files as an editor's buffers hold them, their quick "
+                                      "fixes, hover (what the readers make of a name: RSM "
+                                      "placements, NCC limits and descriptions, DSC addresses "
+                                      "as resolved) and completion of the names they know")
                        ->group("Commands"),
                    nullptr, Command::kLsp, nullptr});
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <variant>
 
 #include "platform/platform.h"
 #include "qsk/environment.h"
@@ -9,6 +10,9 @@
 #include "tools/dfwconfig/standard_input.h"
 
 namespace QSK::Tools::DfwConfig::Lsp {
+
+using Framework::Remoting::NodeClassInfo;
+using Framework::Remoting::SDAddrInfo;
 
 CheckWorker::CheckWorker(ComponentSession& session, std::set<std::string> disabledCodes,
                          std::size_t keep, std::function<void(CheckResult&&)> done)
@@ -95,7 +99,8 @@ void CheckWorker::run() {
 }
 
 CheckResult CheckWorker::check(const CheckJob& job) {
-  CheckResult result{job, {}};
+  CheckResult result;
+  result.job = job;
   std::string error;
   // The component reads the text as it stands in the editor, by the name
   // of a private copy; the diagnostics show the document's own.
@@ -115,6 +120,12 @@ CheckResult CheckWorker::check(const CheckJob& job) {
   if (!outcome) {
     QSK::Platform::writeStandardError("dfwconfig lsp: " + job.name + ": " + error + "\n");
     return result;
+  }
+  result.ran = true;
+  if (const auto* records = std::get_if<QSKSequence<NodeClassInfo>>(&outcome->records)) {
+    result.nodeClasses.assign(records->begin(), records->end());
+  } else if (const auto* servers = std::get_if<QSKSequence<SDAddrInfo>>(&outcome->records)) {
+    result.servers.assign(servers->begin(), servers->end());
   }
   if (job.nodeClasses) checkNodeClassesOf(*job.nodeClasses, object, diagnostics);
   finishDiagnostics(*outcome, diagnostics);

@@ -44,10 +44,15 @@ struct CheckJob {
   std::optional<NodeClassSource> nodeClasses;
 };
 
-// What a job's read found (only findings of the job's own file).
+// What a job's read found (only findings of the job's own file), and for
+// hover the records of an NCC or DSC read (those of RSM, as large as its
+// file, are not kept).
 struct CheckResult {
   CheckJob job;
   std::vector<Diagnostic> diagnostics;
+  bool ran = false;  // false: the read could not be run
+  std::vector<Framework::Remoting::NodeClassInfo> nodeClasses;
+  std::vector<Framework::Remoting::SDAddrInfo> servers;
 };
 
 class CheckWorker {

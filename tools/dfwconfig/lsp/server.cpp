@@ -1,5 +1,6 @@
 #include "tools/dfwconfig/lsp/server.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -18,7 +19,9 @@
 #include "tools/dfwconfig/ascii_case.h"
 #include "tools/dfwconfig/exit_status.h"
 #include "tools/dfwconfig/lsp/check_worker.h"
+#include "tools/dfwconfig/lsp/dsc_help.h"
 #include "tools/dfwconfig/lsp/framing.h"
+#include "tools/dfwconfig/lsp/ncc_help.h"
 #include "tools/dfwconfig/lsp/published_diagnostics.h"
 #include "tools/dfwconfig/lsp/rpc_message.h"
 #include "tools/dfwconfig/lsp/rsm_help.h"
@@ -66,11 +69,20 @@ struct OpenDocument {
   const Operation* operation = nullptr;  // null: left alone
   std::shared_ptr<const TextDocument> text;
   std::int64_t version = 0;
-  std::uint64_t generation = 0;         // counts the changes
-  std::uint64_t checkedGeneration = 0;  // of the diagnostics published last
+  std::uint64_t generation = 0;           // counts the changes
+  std::uint64_t scheduledGeneration = 0;  // of the text read last or being read
+  std::uint64_t finishedGeneration = 0;   // of the last read that ended, shown or not
+  std::uint64_t checkedGeneration = 0;    // of the diagnostics published last
   std::int64_t checkedVersion = 0;
   std::vector<PublishedDiagnostic> diagnostics;
+  // The records of that read, for hover (NCC and DSC); false: it could not
+  // be run.
+  bool recordsRead = false;
+  std::vector<Framework::Remoting::NodeClassInfo> nodeClasses;
+  std::vector<Framework::Remoting::SDAddrInfo> servers;
 };
+
+enum class DocumentKind { kRsm, kDsc, kSdc, kNcc, kOther };
 
 // Shared with the reading thread, which may outlive the server: it waits
 // in a read of standard input that only the client ends.
@@ -119,11 +131,13 @@ class Server {
   void didSave(const Json& params);
   void didClose(const Json& params);
   Json codeAction(const Json& id, const Json& params);
-  Json hover(const Json& params);
+  Json hover(const Json& id, const Json& params);
   Json completion(const Json& params);
-  // The place of params.position in an open RSM document; nullopt for
-  // other documents.
-  std::optional<XmlPlace> rsmPlace(const Json& params);
+  // Waits (under `lock`) until the read of the text of the document at
+  // `uri` as it stands has ended, or the request `id` is cancelled; the
+  // document, or null when it has been closed meanwhile.
+  const OpenDocument* waitForRead(std::unique_lock<std::mutex>& lock, const std::string& uri,
+                                  const Json& id);
 
   // Schedules the check of `document` (under the lock) after `delay`; an
   // NCC document's change also re-checks the RSM documents it decides.
@@ -294,7 +308,7 @@ Json Server::handleRequest(const std::string& method, const Json& id, const Json
     return nullptr;
   }
   if (method == "textDocument/codeAction") return codeAction(id, params);
-  if (method == "textDocument/hover") return hover(params);
+  if (method == "textDocument/hover") return hover(id, params);
   if (method == "textDocument/completion") return completion(params);
   throw RpcError{kMethodNotFound, "no such method: " + method};
 }
@@ -368,6 +382,15 @@ void Server::applySettings(const Json& json) {
   }
 }
 
+DocumentKind kindOf(const OpenDocument& document) {
+  if (document.operation == nullptr) return DocumentKind::kOther;
+  const std::string_view command = document.operation->command;
+  if (command == "rsm") return DocumentKind::kRsm;
+  if (command == "dsc") return DocumentKind::kDsc;
+  if (command == "sdc") return DocumentKind::kSdc;
+  return DocumentKind::kNcc;
+}
+
 bool Server::checkedOnChange(const OpenDocument& document) const {
   return document.operation != nullptr && std::string_view(document.operation->command) != "dsc";
 }
@@ -382,6 +405,7 @@ void Server::scheduleCheck(const std::string& uri, OpenDocument& document,
                std::nullopt};
   if (command == "rsm") job.nodeClasses = nodeClassSourceFor(document.path);
   worker_.schedule(std::move(job), delay);
+  document.scheduledGeneration = document.generation;
   if (command == "ncc") recheckDecidedBy(document.path, delay);
 }
 
@@ -478,12 +502,18 @@ void Server::publish(CheckResult&& result) {
   {
     const std::lock_guard lock(mutex_);
     const auto found = documents_.find(result.job.uri);
-    // A newer text, or a close, makes this read's findings stale: they are
-    // not shown.
-    if (found == documents_.end() || found->second.generation != result.job.generation) return;
-    found->second.checkedGeneration = result.job.generation;
-    found->second.checkedVersion = result.job.version;
-    found->second.diagnostics = std::move(published);
+    if (found == documents_.end()) return;
+    OpenDocument& document = found->second;
+    document.finishedGeneration = std::max(document.finishedGeneration, result.job.generation);
+    changed_.notify_all();
+    // A newer text makes this read's findings stale: they are not shown.
+    if (document.generation != result.job.generation) return;
+    document.checkedGeneration = result.job.generation;
+    document.checkedVersion = result.job.version;
+    document.diagnostics = std::move(published);
+    document.recordsRead = result.ran;
+    document.nodeClasses = std::move(result.nodeClasses);
+    document.servers = std::move(result.servers);
     // Sent under the lock, so that a later read's diagnostics cannot
     // overtake these.
     notify("textDocument/publishDiagnostics", {{"uri", result.job.uri},
@@ -493,6 +523,18 @@ void Server::publish(CheckResult&& result) {
   changed_.notify_all();
 }
 
+const OpenDocument* Server::waitForRead(std::unique_lock<std::mutex>& lock, const std::string& uri,
+                                        const Json& id) {
+  changed_.wait(lock, [&] {
+    const auto found = documents_.find(uri);
+    return found == documents_.end() || found->second.operation == nullptr ||
+           found->second.finishedGeneration >= found->second.scheduledGeneration ||
+           shared_->cancelledIds.count(id.dump()) > 0 || outputBroken_;
+  });
+  const auto found = documents_.find(uri);
+  return found == documents_.end() ? nullptr : &found->second;
+}
+
 Json Server::codeAction(const Json& id, const Json& params) {
   std::unique_lock lock(mutex_);
   std::string uri;
@@ -500,16 +542,10 @@ Json Server::codeAction(const Json& id, const Json& params) {
   const Range range = rangeMember(params, "range");
   // The quick fixes are those of the document's text as it stands: a check
   // under way is waited for (or its cancellation).
-  changed_.wait(lock, [&] {
-    const auto found = documents_.find(uri);
-    return found == documents_.end() || !checkedOnChange(found->second) ||
-           found->second.checkedGeneration == found->second.generation ||
-           shared_->cancelledIds.count(id.dump()) > 0 || outputBroken_;
-  });
-  const auto found = documents_.find(uri);
+  const OpenDocument* read = waitForRead(lock, uri, id);
   Json actions = Json::array();
-  if (found == documents_.end()) return actions;
-  const OpenDocument& document = found->second;
+  if (read == nullptr) return actions;
+  const OpenDocument& document = *read;
   for (const PublishedDiagnostic& shown : document.diagnostics) {
     if (!shown.fix || !overlaps(shown.range, range)) continue;
     Json edits = Json::array();
@@ -533,42 +569,76 @@ Json Server::codeAction(const Json& id, const Json& params) {
   return actions;
 }
 
-std::optional<XmlPlace> Server::rsmPlace(const Json& params) {
-  const std::lock_guard lock(mutex_);
+Json Server::hover(const Json& id, const Json& params) {
+  std::unique_lock lock(mutex_);
   std::string uri;
-  const OpenDocument& document = openDocument(params, uri);
+  const OpenDocument* document = &openDocument(params, uri);
   const Position position = positionMember(params, "position");
-  if (document.operation == nullptr || std::string_view(document.operation->command) != "rsm") {
-    return std::nullopt;
+  // What the reader made of the text is that of its read: one under way
+  // is waited for.
+  if (kindOf(*document) != DocumentKind::kRsm) document = waitForRead(lock, uri, id);
+  if (document == nullptr) return nullptr;
+  const std::shared_ptr<const TextDocument> text = document->text;
+  const std::size_t offset = text->offsetOf(position, encoding_);
+  const XmlPlace place = xmlPlaceAt(text->text(), offset);
+  if (!place.inDocumentElement || !place.name) return nullptr;
+  const bool current = document->checkedGeneration == document->generation && document->recordsRead;
+  std::string value;
+  switch (kindOf(*document)) {
+    case DocumentKind::kRsm:
+      value = rsmHover(place);
+      break;
+    case DocumentKind::kNcc:
+      value = nccHover(place, current ? &document->nodeClasses : nullptr);
+      break;
+    case DocumentKind::kDsc: {
+      const char* unread =
+          settings_.resolveHostNames
+              ? "Not read since the last change: DSC files are read, and their host names "
+                "resolved, on open and save only."
+              : "Not read: host names are not resolved (resolveHostNames is false), and DSC "
+                "files are not read without.";
+      std::optional<std::string> server =
+          dscHover(text->text(), offset, current ? &document->servers : nullptr, unread);
+      if (!server) return nullptr;
+      value = std::move(*server);
+      break;
+    }
+    case DocumentKind::kSdc:
+    case DocumentKind::kOther:
+      return nullptr;
   }
-  const std::shared_ptr<const TextDocument> text = document.text;
-  XmlPlace place = xmlPlaceAt(text->text(), text->offsetOf(position, encoding_));
-  if (!place.inDocumentElement) return std::nullopt;
-  // Positions of the name in the client's units, of this text.
-  if (place.name) {
-    place.nameStart = text->positionOf(place.nameStart, encoding_).character;
-    place.nameEnd = text->positionOf(place.nameEnd, encoding_).character;
-  }
-  return place;
-}
-
-Json Server::hover(const Json& params) {
-  const std::optional<XmlPlace> place = rsmPlace(params);
-  if (!place || !place->name) return nullptr;
-  const std::uint32_t line = positionMember(params, "position").line;
-  return {{"contents", {{"kind", "markdown"}, {"value", rsmHover(*place)}}},
-          {"range", toJson(Range{{line, static_cast<std::uint32_t>(place->nameStart)},
-                                 {line, static_cast<std::uint32_t>(place->nameEnd)}})}};
+  const auto at = [&](std::size_t byte) { return text->positionOf(byte, encoding_); };
+  return {{"contents", {{"kind", "markdown"}, {"value", std::move(value)}}},
+          {"range", toJson(Range{at(place.nameStart), at(place.nameEnd)})}};
 }
 
 Json Server::completion(const Json& params) {
-  const std::optional<XmlPlace> place = rsmPlace(params);
+  const std::lock_guard lock(mutex_);
+  std::string uri;
+  const OpenDocument& document = openDocument(params, uri);
+  const std::shared_ptr<const TextDocument> text = document.text;
+  const XmlPlace place =
+      xmlPlaceAt(text->text(), text->offsetOf(positionMember(params, "position"), encoding_));
   Json items = Json::array();
-  if (!place || !place->typedPrefix) return items;
-  constexpr int kPropertyKind = 10;
-  for (const std::string& name : rsmNamesAt(*place)) {
-    items.push_back({{"label", name}, {"kind", kPropertyKind}});
+  if (!place.inDocumentElement || !place.typedPrefix) return items;
+  std::vector<std::string> names;
+  switch (kindOf(document)) {
+    case DocumentKind::kRsm:
+      names = rsmNamesAt(place);
+      break;
+    case DocumentKind::kNcc:
+      names = nccNamesAt(place);
+      break;
+    // The DSC and SDC readers take every name as it comes: an entry's name
+    // only groups its values, a variable is named by it.
+    case DocumentKind::kDsc:
+    case DocumentKind::kSdc:
+    case DocumentKind::kOther:
+      break;
   }
+  constexpr int kPropertyKind = 10;
+  for (const std::string& name : names) items.push_back({{"label", name}, {"kind", kPropertyKind}});
   return items;
 }
 

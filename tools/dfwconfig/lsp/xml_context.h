@@ -17,8 +17,9 @@ struct XmlPlace {
   // down; the document element itself is not among them.
   std::vector<std::string> ancestors;
   bool inDocumentElement = false;  // false: before or outside it
-  // A tag name at the place (of a start or end tag): its component name,
-  // where it is, and whether its element has no child element (a leaf).
+  // A tag name at the place (of a start or end tag): its component name
+  // (of the element an end tag closes), where it is, and whether its
+  // element has no child element (a leaf).
   std::optional<std::string> name;
   std::size_t nameStart = 0;
   std::size_t nameEnd = 0;
@@ -32,5 +33,20 @@ struct XmlPlace {
 // CDATA sections and declarations are skipped; an unclosed construct
 // ends the scan.
 XmlPlace xmlPlaceAt(std::string_view text, std::size_t offset);
+
+// A leaf element of the document element: an entry's value, as the
+// configuration reads the file.
+struct XmlLeaf {
+  std::string entry;      // its components below the document element, joined by "."
+  std::size_t start = 0;  // the "<" of its start tag
+  std::size_t end = 0;    // after the ">" of its end (or empty-element) tag
+  // False for an empty leaf marked list="true": it only makes its entry a
+  // list.
+  bool addsValue = true;
+};
+
+// The leaves of `text` in document order, up to the first construct that
+// is not closed.
+std::vector<XmlLeaf> xmlLeaves(std::string_view text);
 
 }  // namespace QSK::Tools::DfwConfig::Lsp

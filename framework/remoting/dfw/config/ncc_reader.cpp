@@ -10,19 +10,13 @@
 #include "framework/remoting/dfw/common/name_suggestion.h"
 #include "framework/remoting/dfw/common/trace.h"
 #include "framework/remoting/dfw/config/dfwconfigreader.h"
+#include "framework/remoting/dfw/config/ncc_names.h"
 #include "framework/remoting/dfw/config/node_class_table.h"
 #include "qsk/string_utility.h"
 
 namespace QSK::Framework::Remoting {
 
 namespace {
-
-constexpr std::int32_t kDefaultMaxProcesses = 64;
-constexpr const char* kDefaultNodeClass = "__default_nc__";
-constexpr const char* kSystemNodeClass = "__system_nc__";
-constexpr const char* kNodeClassesGroup = "node_classes";
-constexpr const char* kMaxProcessesAttribute = "max_processes";
-constexpr const char* kDescriptionAttribute = "description";
 
 // collect_node_classes is a step of read_ncc: its trace lines name it.
 constexpr const char* kReadNcc = "QSK::Framework::Remoting::DfwConfigReader::read_ncc";
@@ -59,7 +53,7 @@ void start_node_class(NodeClassInfo& record, const NodeClassInfo& fresh, const s
 // default and the system node class.
 void append_builtin_node_classes(const NodeClassInfo& fresh, QSKSequence<NodeClassInfo>& records) {
   for (const std::string& name :
-       {get_host_name(), std::string(kDefaultNodeClass), std::string(kSystemNodeClass)}) {
+       {get_host_name(), std::string(kNccDefaultNodeClass), std::string(kNccSystemNodeClass)}) {
     start_node_class(records.emplaceBack(), fresh, name);
   }
 }
@@ -122,19 +116,18 @@ class NccChecks {
   void system_node_class(const std::string& name) {
     if (!findings_.collecting()) return;
     findings_.warn("ignored-node-class",
-                   std::string("the node class ") + kSystemNodeClass +
+                   std::string("the node class ") + kNccSystemNodeClass +
                        " is built in and cannot be changed; entry " + name + " is ignored",
                    name);
   }
   void unknown_attribute(const std::string& name, const std::string& node_class,
                          const std::string& attribute) {
     if (!findings_.collecting()) return;
-    static const std::vector<std::string> kAttributes = {kMaxProcessesAttribute,
-                                                         kDescriptionAttribute};
+    static const std::vector<std::string> kAttributes = {kNccMaxProcesses, kNccDescription};
     const std::string suggestion = nearest_name(attribute, kAttributes);
     std::string message = "\"" + attribute + "\" is no attribute of a node class (" +
-                          kMaxProcessesAttribute + ", " + kDescriptionAttribute +
-                          "); node class \"" + node_class + "\" keeps its defaults for it";
+                          kNccMaxProcesses + ", " + kNccDescription + "); node class \"" +
+                          node_class + "\" keeps its defaults for it";
     if (!suggestion.empty()) message += "; did you mean \"" + suggestion + "\"?";
     findings_.warn_at_name("unknown-name", std::move(message), name, 0, suggestion);
   }
@@ -142,17 +135,16 @@ class NccChecks {
   // takes its second as the node class all the same.
   void outside_node_classes(const std::string& name, const QSKSequence<std::string>& components) {
     if (!findings_.collecting()) return;
-    static const std::vector<std::string> kWrapper = {kNodeClassesGroup};
+    static const std::vector<std::string> kWrapper = {kNccGroup};
     const std::string& first = components[0];
     const std::string suggestion = nearest_name(first, kWrapper);
-    std::string message = "entry " + name + " is not under " + kNodeClassesGroup +
+    std::string message = "entry " + name + " is not under " + kNccGroup +
                           ", yet the reader takes it as attribute \"" +
                           components[components.length() - 1] + "\" of node class \"" +
                           components[1] + "\"";
     if (suggestion.empty()) {
-      findings_.warn(
-          "outside-node-classes",
-          message + "; is a <" + kNodeClassesGroup + "> around the node classes missing?", name);
+      findings_.warn("outside-node-classes",
+                     message + "; is a <" + kNccGroup + "> around the node classes missing?", name);
     } else if (suggested_.insert(first).second) {
       // The correction once, at the element that writes the name.
       findings_.warn_at_name("outside-node-classes",
@@ -166,9 +158,9 @@ class NccChecks {
   void limit_not_integer(const std::string& name, const std::string& node_class) {
     if (!findings_.collecting()) return;
     findings_.warn("max-processes-not-int",
-                   std::string(kMaxProcessesAttribute) + " of node class \"" + node_class +
+                   std::string(kNccMaxProcesses) + " of node class \"" + node_class +
                        "\" is not of integer type (type=\"int\"); its limit stays " +
-                       std::to_string(kDefaultMaxProcesses),
+                       std::to_string(kNccDefaultMaxProcesses),
                    name);
   }
   // The entry at `position` in the names, named `name`, sets `attribute` of
@@ -207,7 +199,7 @@ QSKResult_22_9 DfwConfigReader::read_ncc(icu::UnicodeString& fileName,
   // than the rest of a record, so they are made once per read rather than
   // once per node class. The host does not change while one file is read.
   NodeClassInfo fresh;
-  init_node_class(fresh, kDefaultMaxProcesses, std::string());
+  init_node_class(fresh, kNccDefaultMaxProcesses, std::string());
   append_builtin_node_classes(fresh, records);
 
   ConfigurationLoad load(*this, fileName, "node_classes", "RemotingNCConfigFile");
@@ -283,9 +275,9 @@ void DfwConfigReader::collect_node_classes(QSKIConfigurationInterface& configura
       strings.strip(description);
     }
 
-    if (components[0] != kNodeClassesGroup) checks.outside_node_classes(entry_text, components);
+    if (components[0] != kNccGroup) checks.outside_node_classes(entry_text, components);
     const std::string& node_class = components[1];
-    if (node_class == kSystemNodeClass) {
+    if (node_class == kNccSystemNodeClass) {
       checks.system_node_class(entry_text);
       continue;
     }
@@ -297,21 +289,19 @@ void DfwConfigReader::collect_node_classes(QSKIConfigurationInterface& configura
     CollectedNodeClass& collected = *current;
 
     const std::string& attribute = components[components.length() - 1];
-    if (attribute == kMaxProcessesAttribute) {
+    if (attribute == kNccMaxProcesses) {
       // The low 32 bits of an integer limit. A limit that is not an integer
       // (a typo, most likely) keeps the one the node class has rather than
       // becoming 0.
       if (type == kConfigTypeInt64) {
         collected.max_processes = static_cast<std::int32_t>(number);
-        checks.sets(position, entry_text, node_class, kMaxProcessesAttribute,
-                    collected.limit_setter);
+        checks.sets(position, entry_text, node_class, kNccMaxProcesses, collected.limit_setter);
       } else {
         checks.limit_not_integer(entry_text, node_class);
       }
-    } else if (attribute == kDescriptionAttribute) {
+    } else if (attribute == kNccDescription) {
       node_classes.set_description(collected, description);
-      checks.sets(position, entry_text, node_class, kDescriptionAttribute,
-                  collected.description_setter);
+      checks.sets(position, entry_text, node_class, kNccDescription, collected.description_setter);
     } else {
       checks.unknown_attribute(entry_text, node_class, attribute);
     }
