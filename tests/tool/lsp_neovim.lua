@@ -1,12 +1,14 @@
 -- Neovim's own language client drives `dfwconfig lsp` as a user's editor
--- does: open the file, wait for the diagnostics, take the quick fix (or type
+-- does: open the file, wait for the diagnostics, hover, take the quick fix (or type
 -- the correction), wait for them to change, optionally change a second file
 -- of the workspace in a buffer of its own, and write what the editor ended
 -- with to $LSP_OUT as JSON. Nothing is written to the files.
 -- Run as: nvim --headless -u NONE -i NONE -c "luafile lsp_neovim.lua"
 -- Environment: DFWCONFIG (the tool), LSP_FILE (the file to open), LSP_OUT,
--- LSP_FIX ("quickfix", "type" with LSP_FROM and LSP_TO, or "none"), and
--- LSP_OTHER with LSP_OTHER_FROM and LSP_OTHER_TO (optional).
+-- LSP_FIX ("quickfix", "type" with LSP_FROM and LSP_TO, or "none"),
+-- LSP_OTHER with LSP_OTHER_FROM and LSP_OTHER_TO (optional), and
+-- LSP_HOVER_LINE with LSP_HOVER_CHARACTER (optional: the hover there, once
+-- the diagnostics are in, is reported as `hover`).
 local env = vim.env
 local report = { steps = {} }
 local file_buffer
@@ -59,6 +61,17 @@ vim.lsp.buf_attach_client(file_buffer, client)
 
 if not wait_step("opened", function(n) return n > 0 end) then finish() end
 local opened = #report.steps[1].diagnostics
+
+if env.LSP_HOVER_LINE then
+  local params = {
+    textDocument = { uri = vim.uri_from_bufnr(file_buffer) },
+    position = { line = tonumber(env.LSP_HOVER_LINE), character = tonumber(env.LSP_HOVER_CHARACTER) },
+  }
+  local responses = vim.lsp.buf_request_sync(file_buffer, "textDocument/hover", params, 10000)
+  for _, response in pairs(responses or {}) do
+    if response.result then report.hover = response.result.contents.value end
+  end
+end
 
 if env.LSP_FIX == "quickfix" then
   local first = vim.diagnostic.get(file_buffer)[1]

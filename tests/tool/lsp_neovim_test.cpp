@@ -139,5 +139,22 @@ TEST_F(NeovimTest, ANodeClassMissingFromNccIsFlaggedUntilNccGainsIt) {
   EXPECT_EQ(report["steps"][1]["diagnostics"], Json::array());
 }
 
+TEST_F(NeovimTest, HoverOnANodeClassShowsItsLimit) {
+  const std::string ncc = dir_.write("conf/NCC.xml",
+                                     "<configuration>\n"
+                                     "  <node_classes>\n"
+                                     "    <bignode>\n"
+                                     "      <max_processes type=\"int\">8</max_processes>\n"
+                                     "      <comment>x</comment>\n"
+                                     "    </bignode>\n"
+                                     "  </node_classes>\n"
+                                     "</configuration>\n");
+  const Json report =
+      edit(ncc, {{"LSP_FIX", "none"}, {"LSP_HOVER_LINE", "2"}, {"LSP_HOVER_CHARACTER", "6"}});
+  ASSERT_EQ(stepsOf(report), Json::parse(R"([["opened", true]])")) << report.dump(1);
+  EXPECT_THAT(report.value("hover", ""), HasSubstr("Node class `bignode`")) << report.dump(1);
+  EXPECT_THAT(report.value("hover", ""), HasSubstr("process limit: 8\n")) << report.dump(1);
+}
+
 }  // namespace
 }  // namespace QSK::Testing
