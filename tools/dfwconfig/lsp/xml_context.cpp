@@ -175,7 +175,7 @@ XmlPlace xmlPlaceAt(std::string_view text, std::size_t offset) {
 std::vector<XmlLeaf> xmlLeaves(std::string_view text) {
   std::vector<XmlLeaf> leaves;
   std::vector<OpenElement> open;  // the document element first
-  const auto addLeaf = [&](std::string component, std::size_t start, std::size_t end,
+  const auto addLeaf = [&](const std::string& component, std::size_t start, std::size_t end,
                            bool emptyList) {
     std::string entry;
     for (std::size_t i = 1; i < open.size(); ++i) entry += open[i].component + ".";
@@ -188,7 +188,7 @@ std::vector<XmlLeaf> xmlLeaves(std::string_view text) {
       OpenElement element = std::move(open.back());
       open.pop_back();
       if (!open.empty() && !element.hasChild) {
-        addLeaf(std::move(element.component), element.start, tag.end + 1,
+        addLeaf(element.component, element.start, tag.end + 1,
                 element.listMarked && tag.at == element.contentStart);
       }
       return true;
