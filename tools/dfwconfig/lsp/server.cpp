@@ -578,28 +578,38 @@ Json Server::hover(const Json& id, const Json& params) {
   // is waited for.
   if (kindOf(*document) != DocumentKind::kRsm) document = waitForRead(lock, uri, id);
   if (document == nullptr) return nullptr;
+  const DocumentKind kind = kindOf(*document);
   const std::shared_ptr<const TextDocument> text = document->text;
+  // The records of a read of the text as it stands; the text is looked at
+  // without the lock, which the reads' results need.
+  std::optional<std::vector<Framework::Remoting::NodeClassInfo>> nodeClasses;
+  std::optional<std::vector<Framework::Remoting::SDAddrInfo>> servers;
+  if (document->checkedGeneration == document->generation && document->recordsRead) {
+    if (kind == DocumentKind::kNcc) nodeClasses = document->nodeClasses;
+    if (kind == DocumentKind::kDsc) servers = document->servers;
+  }
+  const bool resolving = settings_.resolveHostNames;
+  lock.unlock();
+
   const std::size_t offset = text->offsetOf(position, encoding_);
   const XmlPlace place = xmlPlaceAt(text->text(), offset);
   if (!place.inDocumentElement || !place.name) return nullptr;
-  const bool current = document->checkedGeneration == document->generation && document->recordsRead;
   std::string value;
-  switch (kindOf(*document)) {
+  switch (kind) {
     case DocumentKind::kRsm:
       value = rsmHover(place);
       break;
     case DocumentKind::kNcc:
-      value = nccHover(place, current ? &document->nodeClasses : nullptr);
+      value = nccHover(place, nodeClasses ? &*nodeClasses : nullptr);
       break;
     case DocumentKind::kDsc: {
       const char* unread =
-          settings_.resolveHostNames
-              ? "Not read since the last change: DSC files are read, and their host names "
-                "resolved, on open and save only."
-              : "Not read: host names are not resolved (resolveHostNames is false), and DSC "
-                "files are not read without.";
+          resolving ? "Not read since the last change: DSC files are read, and their host names "
+                      "resolved, on open and save only."
+                    : "Not read: host names are not resolved (resolveHostNames is false), and DSC "
+                      "files are not read without.";
       std::optional<std::string> server =
-          dscHover(text->text(), offset, current ? &document->servers : nullptr, unread);
+          dscHover(text->text(), offset, servers ? &*servers : nullptr, unread);
       if (!server) return nullptr;
       value = std::move(*server);
       break;
@@ -614,16 +624,21 @@ Json Server::hover(const Json& id, const Json& params) {
 }
 
 Json Server::completion(const Json& params) {
-  const std::lock_guard lock(mutex_);
-  std::string uri;
-  const OpenDocument& document = openDocument(params, uri);
-  const std::shared_ptr<const TextDocument> text = document.text;
+  std::shared_ptr<const TextDocument> text;
+  DocumentKind kind = DocumentKind::kOther;
+  {
+    const std::lock_guard lock(mutex_);
+    std::string uri;
+    const OpenDocument& document = openDocument(params, uri);
+    text = document.text;
+    kind = kindOf(document);
+  }
   const XmlPlace place =
       xmlPlaceAt(text->text(), text->offsetOf(positionMember(params, "position"), encoding_));
   Json items = Json::array();
   if (!place.inDocumentElement || !place.typedPrefix) return items;
   std::vector<std::string> names;
-  switch (kindOf(document)) {
+  switch (kind) {
     case DocumentKind::kRsm:
       names = rsmNamesAt(place);
       break;
