@@ -45,8 +45,9 @@ endforeach()
 
 # Sections at page boundaries in the file, so that wine maps the build's
 # modules and pages in what runs instead of reading each one whole at every
-# start (dfwconfig --quiet ncc, with ICU's data DLL aligned as below too:
-# 41.3 -> 33.2 ms, medians of 41 interleaved runs).
+# start (dfwconfig --quiet ncc, with ICU's data DLL aligned too: 41.3 -> 33.2
+# ms, medians of 41 interleaved runs). scripts/build-mingw-deps links ICU's
+# DLLs so; the compiler's runtime DLLs come as the toolchain ships them.
 add_link_options(LINKER:--file-alignment,4096)
 
 set(qsk_runtime_copies)
@@ -62,14 +63,6 @@ foreach(dll IN LISTS QSK_RUNTIME_DLLS)
     separate_arguments(strip UNIX_COMMAND "${strip}")
     execute_process(COMMAND ${keep} COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND ${strip} COMMAND_ERROR_IS_FATAL ANY)
-    # ICU's data library (5 MB of tables, no code) with its sections at page
-    # boundaries in the file: wine then maps it and pages in what ICU reads,
-    # where with the linker's 512-byte alignment it reads all of it at every
-    # start (a C++ program importing ICU: 22 -> 16 ms).
-    if(name MATCHES "^icudt")
-      execute_process(COMMAND ${CMAKE_OBJCOPY} --file-alignment 4096 ${copy}
-                      COMMAND_ERROR_IS_FATAL ANY)
-    endif()
   endif()
   list(APPEND qsk_runtime_copies ${copy})
 endforeach()
