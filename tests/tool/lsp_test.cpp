@@ -652,6 +652,9 @@ constexpr const char* kNccToExplain =
     "    <__system_nc__>\n"
     "      <max_processes type=\"int\">3</max_processes>\n"
     "    </__system_nc__>\n"
+    "    <__default_nc__>\n"
+    "      <max_processes type=\"int\">16</max_processes>\n"
+    "    </__default_nc__>\n"
     "  </node_classes>\n"
     "  <limit>5</limit>\n"
     "</configuration>\n";
@@ -675,7 +678,9 @@ TEST(LspFeaturesTest, NccHoverShowsTheReadsNodeClasses) {
       {10, 8, {"`__system_nc__` is built in", "ignores the entries below"}},
       {11, 9, {"`__system_nc__` is built in", "ignores this entry"}},
       {1, 5, {"does not examine it", "`max_processes`, `description`"}},
-      {14, 4, {"names no node class", "ignores it"}},
+      // A node class of a built-in one's name: a record of the file's own.
+      {13, 6, {"process limit: 16", "(the default, as this host makes it)"}},
+      {17, 4, {"names no node class", "ignores it"}},
       {3, 32, {}},  // a value
   };
   std::vector<Json> messages{didOpen(uri, kNccToExplain),

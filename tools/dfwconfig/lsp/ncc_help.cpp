@@ -1,5 +1,6 @@
 #include "tools/dfwconfig/lsp/ncc_help.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "framework/remoting/dfw/config/ncc_names.h"
@@ -37,9 +38,15 @@ std::string factsOf(const std::vector<NodeClassInfo>* records, std::string_view 
   }
   std::string text = "- process limit: " + std::to_string(record->maxProcesses);
   if (record->maxProcesses == Remoting::kNccDefaultMaxProcesses) text += " (the default)";
-  const NodeClassInfo* builtIn = recordOf(*records, Remoting::kNccDefaultNodeClass);
+  // The built-in records come first: the first of the default node class's
+  // name is the reader's own.
+  const auto builtIn =
+      std::find_if(records->begin(), records->end(), [](const NodeClassInfo& candidate) {
+        return candidate.nodeClass == Remoting::kNccDefaultNodeClass;
+      });
   text += "\n- description: \"" + record->description + "\"";
-  if (builtIn != nullptr && record != builtIn && record->description == builtIn->description) {
+  if (builtIn != records->end() && record != &*builtIn &&
+      record->description == builtIn->description) {
     text += " (the default, as this host makes it)";
   }
   return text;
