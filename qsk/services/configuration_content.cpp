@@ -100,8 +100,7 @@ std::uint32_t ConfigurationContent::storeName(std::string_view name) {
 }
 
 std::uint64_t ConfigurationContent::prepareFindOrAdd(std::string_view name) const {
-  // A leaf of the entry added last is found without the index.
-  if (holds(lastAdded_, name) || loadSlots_.empty()) return 0;
+  if (loadSlots_.empty()) return 0;
   const std::uint64_t hash = hashOf(name);
   __builtin_prefetch(&loadSlots_[homeOf(hash, slotBits_)]);
   return hash;
@@ -118,8 +117,7 @@ std::size_t ConfigurationContent::findOrAdd(std::string_view name, std::uint64_t
   if (entries_.size() + 1 >= kIndexBits) throw std::length_error("too many entries");
   if (name.size() > kIndexBits) throw std::length_error("entry name too long");
   growIndex(entries_.size() + 1);
-  // Nothing prepared when the index was still empty, or the name was the
-  // last one added then.
+  // Nothing prepared, or prepared while the index was still empty.
   const std::uint64_t hash = prepared != 0 ? prepared : hashOf(name);
   const std::size_t slot = loadSlotFor(name, hash);
   created = loadSlots_[slot] == 0;

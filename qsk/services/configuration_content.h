@@ -85,14 +85,15 @@ class ConfigurationContent {
   // when absent (`created` then true). REQUIRES: finishLoad not called yet
   // (std::logic_error otherwise).
   std::size_t findOrAdd(std::string_view name, std::int32_t type, bool& created) {
-    return findOrAdd(name, prepareFindOrAdd(name), type, created);
+    return findOrAdd(name, 0, type, created);
   }
   // What findOrAdd of `name` needs to know (its hash), with the index slot
   // where its search starts fetched into the cache meanwhile. In a large
   // index that slot is a cache miss for nearly every new name; a caller with
   // work to do before it adds the name (the XML loader reads the next few
   // leaves) calls this first and findOrAdd(name, prepared, ...) after, and
-  // the miss is waited for while that work is done.
+  // the miss is waited for while that work is done. A `prepared` of 0 stands
+  // for nothing prepared.
   std::uint64_t prepareFindOrAdd(std::string_view name) const;
   std::size_t findOrAdd(std::string_view name, std::uint64_t prepared, std::int32_t type,
                         bool& created);

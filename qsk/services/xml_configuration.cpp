@@ -538,10 +538,24 @@ class Loader {
     }
     if (pendingCount_ == kPendingLeaves && !addPendingLeaves()) return false;
     PendingLeaf& pending = pending_[pendingCount_];
-    pending.nameAt = pendingNames_.size();
-    pending.nameSize = path_.size();
-    pendingNames_ += path_;
-    pending.prepared = content_.prepareFindOrAdd(path_);
+    // The leaves of a list follow each other: such a leaf shares the name of
+    // the one before, whose entry the content then finds without its index.
+    // Names of different entries side by side mostly differ in size or in
+    // their last byte, which are compared first.
+    const auto repeats = [this](std::string_view before) {
+      return before.size() == path_.size() && !before.empty() && before.back() == path_.back() &&
+             before == path_;
+    };
+    if (pendingCount_ > 0 && repeats(pendingName(pending_[pendingCount_ - 1]))) {
+      pending.nameAt = pending_[pendingCount_ - 1].nameAt;
+      pending.nameSize = path_.size();
+      pending.prepared = 0;
+    } else {
+      pending.nameAt = pendingNames_.size();
+      pending.nameSize = path_.size();
+      pendingNames_ += path_;
+      pending.prepared = content_.prepareFindOrAdd(path_);
+    }
     pending.leaf = leaf;
     pending.start = start;
     pending.type = type;
@@ -584,7 +598,7 @@ class Loader {
     const std::size_t count = std::exchange(pendingCount_, 0);
     for (std::size_t i = 0; i < count; ++i) {
       const PendingLeaf& pending = pending_[i];
-      const std::string_view name(pendingNames_.data() + pending.nameAt, pending.nameSize);
+      const std::string_view name = pendingName(pending);
       bool created = false;
       const std::size_t index = content_.findOrAdd(name, pending.prepared, pending.type, created);
       ConfigurationContent::Entry& entry = content_.entry(index);
@@ -597,6 +611,10 @@ class Loader {
     }
     pendingNames_.clear();
     return true;
+  }
+
+  std::string_view pendingName(const PendingLeaf& pending) const {
+    return std::string_view(pendingNames_).substr(pending.nameAt, pending.nameSize);
   }
 
   bool typeFault(std::string_view name, const PendingLeaf& pending,

@@ -90,6 +90,17 @@ TEST_F(XmlConfigurationTest, DocumentsGiveTheirEntries) {
        {{"a", kConfigTypeString, true, {"1", "3"}},
         {"b", kConfigTypeString, false, {"2"}},
         {"g.s", kConfigTypeString, true, {"x", "y"}}}},
+      {"lists longer than the leaves the loader holds back, and names alike in size and last "
+       "byte",
+       doc(repeated("<a>v</a>", 40) + "<xa>x</xa><ya>y</ya>" + repeated("<a>w</a>", 20)),
+       {{"a", kConfigTypeString, true,
+         [] {
+           std::vector<std::string> values(40, "v");
+           values.insert(values.end(), 20, "w");
+           return values;
+         }()},
+        {"xa", kConfigTypeString, false, {"x"}},
+        {"ya", kConfigTypeString, false, {"y"}}}},
       {"tag and name attribute meet in one entry",
        doc("<x><y>1</y></x><e name=\"x.y\">2</e>"),
        {{"x.y", kConfigTypeString, true, {"1", "2"}}}},
