@@ -197,43 +197,122 @@ const Operation* operationForFileName(std::string_view name) {
   return nullptr;
 }
 
-std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& options) {
-  CLI::App app(kDescription, "dfwconfig");
-  app.get_formatter()->label("SUBCOMMAND", "COMMAND");
-  app.footer(helpFooter());
-  // "/x" is a path, never an option, on every system.
-  app.allow_windows_style_options(false);
+namespace {
 
-  std::vector<std::string> settings;
+// The words of the commands that are not reads.
+constexpr std::string_view kOtherCommands[] = {"check", "info", "lsp"};
+
+bool isCommandWord(std::string_view word) {
+  return findOperation(word) != nullptr ||
+         std::find(std::begin(kOtherCommands), std::end(kOtherCommands), word) !=
+             std::end(kOtherCommands);
+}
+
+// The one argument that is a command word, or empty when none is or when
+// several are (one of them may be a FILE, DIR, KEY or an option's value).
+std::string_view soleCommandWord(int argc, const char* const* argv) {
+  std::string_view found;
+  for (int i = 1; i < argc; ++i) {
+    if (!isCommandWord(argv[i])) continue;
+    if (!found.empty()) return {};
+    found = argv[i];
+  }
+  return found;
+}
+
+// The tool's command line as CLI11 definitions, bound to the ToolOptions they
+// fill. Built with every command, or with only the command `onlyCommand`
+// (when not empty): the options are the same in both.
+class CommandLine {
+ public:
+  CommandLine(ToolOptions& options, std::string_view onlyCommand);
+
+  // Parses the arguments into the options. Throws CLI::ParseError on bad
+  // usage and for --help; the options are then partly filled.
+  void parse(int argc, const char* const* argv);
+  // Reports `error` as parseOptions does and returns the exit status.
+  int report(const CLI::ParseError& error);
+  // Completes the options after a parse; an exit status when the command
+  // line is still bad usage (reported), otherwise nullopt.
+  std::optional<int> finish();
+
+ private:
+  // The subcommand of one command word, with the positional argument it
+  // takes (null for lsp).
+  struct CommandWord {
+    CLI::App* app;
+    CLI::Option* argument;
+    Command command;
+    const Operation* operation;
+  };
+
+  void defineOptions();
+  void defineCommands(std::string_view onlyCommand);
+  void addCommand(const std::string& name, const std::string& help, Command command,
+                  const Operation* operation);
+
+  ToolOptions& options_;
+  CLI::App app_{kDescription, "dfwconfig"};
+  std::vector<CommandWord> words_;
+  std::vector<std::string> settings_;
+  bool json_ = false;
+  std::string format_;
+  std::string colour_ = "auto";
+  std::string argument_;
+};
+
+CommandLine::CommandLine(ToolOptions& options, std::string_view onlyCommand) : options_(options) {
+  app_.get_formatter()->label("SUBCOMMAND", "COMMAND");
+  app_.footer(helpFooter());
+  // "/x" is a path, never an option, on every system.
+  app_.allow_windows_style_options(false);
   // Unknown arguments are collected, so that the error can suggest what was
   // meant; subcommands inherit this.
-  app.allow_extras();
-  bool json = false;
-  std::string format;
-  app.add_flag("--json", json, "Print the outcome as one JSON document (--format=json)");
-  app.add_option("--format", format,
-                 "text: tables and diagnostics on standard error (the default); json: one JSON "
-                 "document; sarif: a SARIF 2.1.0 log of the diagnostics")
+  app_.allow_extras();
+  defineOptions();
+  // Subcommands hand options they do not know to the application, so every
+  // option is also accepted after the command word.
+  app_.fallthrough();
+  app_.require_subcommand(0, 1);
+  // Usage errors quote the arguments: shown escaped, as the table form shows
+  // texts, so that no argument can add a line or steer the terminal.
+  app_.failure_message([](const CLI::App* failed, const CLI::Error& error) {
+    const std::string plain = CLI::FailureMessage::simple(failed, error);
+    const std::string_view what = error.what();
+    std::string message;
+    appendEscaped(message, what);
+    // What the plain message adds after the error's text: the hint to --help.
+    return message + (plain.compare(0, what.size(), what) == 0 ? plain.substr(what.size()) : "\n");
+  });
+  defineCommands(onlyCommand);
+}
+
+void CommandLine::defineOptions() {
+  ToolOptions& options = options_;
+  app_.add_flag("--json", json_, "Print the outcome as one JSON document (--format=json)");
+  app_.add_option("--format", format_,
+                  "text: tables and diagnostics on standard error (the default); json: one JSON "
+                  "document; sarif: a SARIF 2.1.0 log of the diagnostics")
       ->type_name("FORMAT")
       ->check(CLI::IsMember({"text", "json", "sarif"}));
-  app.add_flag("-q,--quiet", options.quiet,
-               "Print no outcome; only the component's own output and the exit status remain");
-  app.add_option("--set", settings, "Set a framework-environment entry (repeatable)")
+  app_.add_flag("-q,--quiet", options.quiet,
+                "Print no outcome; only the component's own output and the exit status remain");
+  app_.add_option("--set", settings_, "Set a framework-environment entry (repeatable)")
       ->type_name("KEY=VALUE")
       ->allow_extra_args(false)
       ->check(CLI::Validator(checkSetting, ""));
-  app.add_option("--resource", options.resources,
-                 "Append DIR to the framework-environment list Resource (repeatable)")
+  app_.add_option("--resource", options.resources,
+                  "Append DIR to the framework-environment list Resource (repeatable)")
       ->type_name("DIR")
       ->allow_extra_args(false);
-  app.add_option("--component", options.componentPath,
-                 "The component library to load (default: the one installed with the tool)")
+  app_.add_option("--component", options.componentPath,
+                  "The component library to load (default: the one installed with the tool)")
       ->type_name("PATH");
-  app.add_flag("--strict", options.strict, "Count warnings as failures (exit status 1)");
-  app.add_option("--max-diagnostics", options.maxDiagnostics,
-                 "Show at most N diagnostics in the text form (default " +
-                     std::to_string(kDefaultMaxDiagnostics) +
-                     "; 0: all); given, it also limits the documents")
+  app_.add_flag("--strict", options.strict, "Count warnings as failures (exit status 1)");
+  app_.add_option("--max-diagnostics", options.maxDiagnostics,
+                  "Show at most N diagnostics in the text form (default " +
+                      std::to_string(kDefaultMaxDiagnostics) +
+                      "; 0: all); given, it also limits the documents")
       ->type_name("N")
       ->check(CLI::NonNegativeNumber);
   static const struct {
@@ -246,137 +325,162 @@ std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& 
   };
   for (const auto& option : kSwitches) {
     // Taken in command-line order, so that the later of the two wins.
-    app.add_option_function<std::vector<std::string>>(
-           option.name,
-           [&options, enable = option.enable](const std::vector<std::string>& codes) {
-             for (const std::string& code : codes) {
-               switchWarning(code, enable, options.disabledCodes);
-             }
-           },
-           option.help)
+    app_.add_option_function<std::vector<std::string>>(
+            option.name,
+            [&options, enable = option.enable](const std::vector<std::string>& codes) {
+              for (const std::string& code : codes) {
+                switchWarning(code, enable, options.disabledCodes);
+              }
+            },
+            option.help)
         ->type_name("CODE[,CODE...]")
         ->delimiter(',')
         ->allow_extra_args(false)
         ->trigger_on_parse();
   }
-  std::string colour = "auto";
-  app.add_option("--color", colour,
-                 "Colour the diagnostics: auto (on a terminal, unless NO_COLOR is set), always "
-                 "or never")
+  app_.add_option("--color", colour_,
+                  "Colour the diagnostics: auto (on a terminal, unless NO_COLOR is set), always "
+                  "or never")
       ->type_name("WHEN")
       ->check(CLI::IsMember({"auto", "always", "never"}));
-  app.add_option("--stdin-filename", options.stdinFileName,
-                 "The name of standard input, read for a FILE of - (or check -), in diagnostics, "
-                 "titles and documents; for check it says the read (its file name starts with "
-                 "RSM, DSC, SDC or NCC)")
+  app_.add_option("--stdin-filename", options.stdinFileName,
+                  "The name of standard input, read for a FILE of - (or check -), in "
+                  "diagnostics, titles and documents; for check it says the read (its file name "
+                  "starts with RSM, DSC, SDC or NCC)")
       ->type_name("NAME");
-  app.add_flag("--version", options.version,
-               "Print the tool's name and the component's version and build, then exit");
-  // Subcommands hand options they do not know to the application, so every
-  // option is also accepted after the command word.
-  app.fallthrough();
-  app.require_subcommand(0, 1);
-  // Usage errors quote the arguments: shown escaped, as the table form
-  // shows texts, so that no argument can add a line or steer the terminal.
-  app.failure_message([](const CLI::App* failed, const CLI::Error& error) {
-    const std::string plain = CLI::FailureMessage::simple(failed, error);
-    const std::string_view what = error.what();
-    std::string message;
-    appendEscaped(message, what);
-    // What the plain message adds after the error's text: the hint to --help.
-    return message + (plain.compare(0, what.size(), what) == 0 ? plain.substr(what.size()) : "\n");
-  });
+  app_.add_flag("--version", options.version,
+                "Print the tool's name and the component's version and build, then exit");
+}
 
-  struct CommandWord {
-    CLI::App* app;
-    CLI::Option* argument;
-    Command command;
-    const Operation* operation;
-  };
-  std::vector<CommandWord> words;
-  std::string argument;
-  const auto addCommand = [&](const std::string& name, const std::string& help, Command command,
-                              const Operation* operation) {
-    CLI::App* sub = app.add_subcommand(name, help)->group("Commands");
-    CLI::Option* option =
-        operation != nullptr
-            ? sub->add_option("FILE", options.files,
-                              "The files to read, in order (- reads standard input); absent: one "
-                              "read with an empty file name")
-        : command == Command::kCheck
-            ? sub->add_option("DIR", argument,
-                              "The directory holding RSM.xml, DSC.xml, SDC.xml and NCC.xml (-: "
-                              "standard input, for the read that --stdin-filename names)")
-            : sub->add_option("KEY", argument,
-                              "The key, compared exactly; absent: every key of \"?\"");
-    words.push_back({sub, option->type_name(""), command, operation});
+void CommandLine::addCommand(const std::string& name, const std::string& help, Command command,
+                             const Operation* operation) {
+  CLI::App* sub = app_.add_subcommand(name, help)->group("Commands");
+  CLI::Option* option = nullptr;
+  if (operation != nullptr) {
+    option = sub->add_option("FILE", options_.files,
+                             "The files to read, in order (- reads standard input); absent: one "
+                             "read with an empty file name");
+  } else if (command == Command::kCheck) {
+    option = sub->add_option("DIR", argument_,
+                             "The directory holding RSM.xml, DSC.xml, SDC.xml and NCC.xml (-: "
+                             "standard input, for the read that --stdin-filename names)");
+  } else if (command == Command::kInfo) {
+    option =
+        sub->add_option("KEY", argument_, "The key, compared exactly; absent: every key of \"?\"");
+  }
+  words_.push_back({sub, option != nullptr ? option->type_name("") : nullptr, command, operation});
+}
+
+void CommandLine::defineCommands(std::string_view onlyCommand) {
+  const auto wanted = [onlyCommand](std::string_view name) {
+    return onlyCommand.empty() || name == onlyCommand;
   };
   for (const Operation& operation : operations()) {
+    if (!wanted(operation.command)) continue;
     addCommand(
         operation.command,
         std::string(operation.name) + " of each FILE (default: $" + operation.environmentKey + ")",
         Command::kRead, &operation);
   }
-  addCommand("check", "All four reads over the files of DIR, one summary line each",
-             Command::kCheck, nullptr);
-  addCommand("info", "The component information of KEY (default: every key of \"?\")",
-             Command::kInfo, nullptr);
-  words.push_back({app.add_subcommand("lsp",
-                                      "A language server (LSP 3.17) over standard input and "
-                                      "output: the diagnostics of open RSM, DSC, SDC and NCC "
-                                      "files as an editor's buffers hold them, their quick "
-                                      "fixes, hover (what the readers make of a name: RSM "
-                                      "placements, NCC limits and descriptions, DSC addresses "
-                                      "as resolved) and completion of the names they know")
-                       ->group("Commands"),
-                   nullptr, Command::kLsp, nullptr});
-
-  try {
-    app.parse(argc, argv);
-    if (const std::string error = unexpectedArgumentError(app, app.remaining(true));
-        !error.empty()) {
-      throw CLI::ExtrasError(error, CLI::ExitCodes::ExtrasError);
-    }
-    if (!options.version && app.get_subcommands().empty()) {
-      throw CLI::RequiredError("A command (rsm, dsc, sdc, ncc, check, info or lsp)");
-    }
-    if (json && !format.empty() && format != "json") {
-      throw CLI::ValidationError("--json", "asks for JSON, and --format for " + format);
-    }
-  } catch (const CLI::ParseError& error) {
-    std::ostringstream help;
-    if (app.exit(error, help, std::cerr) != 0) return kExitUsage;
-    OutcomeWriter out;
-    out.write(help.str());
-    return out.status();
+  if (wanted("check")) {
+    addCommand("check", "All four reads over the files of DIR, one summary line each",
+               Command::kCheck, nullptr);
   }
+  if (wanted("info")) {
+    addCommand("info", "The component information of KEY (default: every key of \"?\")",
+               Command::kInfo, nullptr);
+  }
+  if (wanted("lsp")) {
+    addCommand("lsp",
+               "A language server (LSP 3.17) over standard input and output: the diagnostics of "
+               "open RSM, DSC, SDC and NCC files as an editor's buffers hold them, their quick "
+               "fixes, hover (what the readers make of a name: RSM placements, NCC limits and "
+               "descriptions, DSC addresses as resolved) and completion of the names they know",
+               Command::kLsp, nullptr);
+  }
+}
 
-  options.format = json || format == "json" ? OutputFormat::kJson
-                   : format == "sarif"      ? OutputFormat::kSarif
-                                            : OutputFormat::kText;
-  options.colour = colour == "always"  ? ColourMode::kAlways
-                   : colour == "never" ? ColourMode::kNever
-                                       : ColourMode::kAuto;
-  for (const CommandWord& word : words) {
+void CommandLine::parse(int argc, const char* const* argv) {
+  app_.parse(argc, argv);
+  if (const std::string error = unexpectedArgumentError(app_, app_.remaining(true));
+      !error.empty()) {
+    throw CLI::ExtrasError(error, CLI::ExitCodes::ExtrasError);
+  }
+  if (!options_.version && app_.get_subcommands().empty()) {
+    throw CLI::RequiredError("A command (rsm, dsc, sdc, ncc, check, info or lsp)");
+  }
+  if (json_ && !format_.empty() && format_ != "json") {
+    throw CLI::ValidationError("--json", "asks for JSON, and --format for " + format_);
+  }
+}
+
+int CommandLine::report(const CLI::ParseError& error) {
+  std::ostringstream help;
+  if (app_.exit(error, help, std::cerr) != 0) return kExitUsage;
+  OutcomeWriter out;
+  out.write(help.str());
+  return out.status();
+}
+
+std::optional<int> CommandLine::finish() {
+  options_.format = json_ || format_ == "json" ? OutputFormat::kJson
+                    : format_ == "sarif"       ? OutputFormat::kSarif
+                                               : OutputFormat::kText;
+  options_.colour = colour_ == "always"  ? ColourMode::kAlways
+                    : colour_ == "never" ? ColourMode::kNever
+                                         : ColourMode::kAuto;
+  for (const CommandWord& word : words_) {
     if (!word.app->parsed()) continue;
-    options.command = word.command;
-    options.operation = word.operation;
-    if (word.argument != nullptr && word.argument->count() > 0) options.argument = argument;
+    options_.command = word.command;
+    options_.operation = word.operation;
+    if (word.argument != nullptr && word.argument->count() > 0) options_.argument = argument_;
   }
-  if (const std::string error = standardInputError(options); !error.empty()) {
-    app.exit(CLI::ValidationError(error), std::cout, std::cerr);
-    return kExitUsage;
+  if (const std::string error = standardInputError(options_); !error.empty()) {
+    return report(CLI::ValidationError(error));
   }
-  if (options.format == OutputFormat::kSarif && options.command == Command::kInfo) {
-    app.exit(CLI::ValidationError("--format", "info has no SARIF form; --format=json prints it"),
-             std::cout, std::cerr);
-    return kExitUsage;
+  if (options_.format == OutputFormat::kSarif && options_.command == Command::kInfo) {
+    return report(
+        CLI::ValidationError("--format", "info has no SARIF form; --format=json prints it"));
   }
-  for (const std::string& setting : settings) {
+  for (const std::string& setting : settings_) {
     const auto eq = setting.find('=');
-    options.settings.emplace_back(setting.substr(0, eq), setting.substr(eq + 1));
+    options_.settings.emplace_back(setting.substr(0, eq), setting.substr(eq + 1));
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& options) {
+  // CLI11 builds an App and its options for every command defined, and that
+  // is most of a short run's parse (dfwconfig --quiet ncc FILE: 0.43M of 3.49M
+  // instructions with all seven commands). A command line with one command
+  // word is first parsed with that command alone. It parses the same: no
+  // other argument could have been taken as a command. Whatever does not
+  // parse there (--help among them) is parsed again with every command, so
+  // that help, errors and suggestions are those of the whole tool.
+  if (const std::string_view command = soleCommandWord(argc, argv); !command.empty()) {
+    ToolOptions parsed;
+    CommandLine line(parsed, command);
+    bool parsedAlone = true;
+    try {
+      line.parse(argc, argv);
+    } catch (const CLI::ParseError&) {
+      parsedAlone = false;
+    }
+    if (parsedAlone) {
+      const std::optional<int> status = line.finish();
+      options = std::move(parsed);
+      return status;
+    }
+  }
+  CommandLine line(options, {});
+  try {
+    line.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return line.report(error);
+  }
+  return line.finish();
 }
 
 }  // namespace QSK::Tools::DfwConfig
