@@ -91,6 +91,37 @@ TEST(OptionsTest, CommandWordsChooseTheCommandAndTheRead) {
   }
 }
 
+// A command word can also be a FILE, a DIR, a KEY or an option's value.
+TEST(OptionsTest, WordsOfOtherCommandsAreArgumentsAfterTheCommand) {
+  static const struct {
+    const char* name;
+    std::vector<const char*> args;
+    Command command;
+    std::vector<std::string> files;
+    std::optional<std::string> argument;
+    std::string componentPath;
+  } cases[] = {
+      {"a FILE", {"ncc", "info"}, Command::kRead, {"info"}, std::nullopt, ""},
+      {"FILEs", {"rsm", "rsm", "check"}, Command::kRead, {"rsm", "check"}, std::nullopt, ""},
+      {"a KEY", {"info", "ncc"}, Command::kInfo, {}, "ncc", ""},
+      {"a DIR", {"check", "lsp"}, Command::kCheck, {}, "lsp", ""},
+      {"an option's value",
+       {"--component", "check", "sdc"},
+       Command::kRead,
+       {},
+       std::nullopt,
+       "check"},
+  };
+  for (const auto& c : cases) {
+    const Parsed parsed = parse(c.args);
+    ASSERT_FALSE(parsed.status.has_value()) << c.name << ": " << parsed.err;
+    EXPECT_EQ(parsed.options.command, c.command) << c.name;
+    EXPECT_EQ(parsed.options.files, c.files) << c.name;
+    EXPECT_EQ(parsed.options.argument, c.argument) << c.name;
+    EXPECT_EQ(parsed.options.componentPath, c.componentPath) << c.name;
+  }
+}
+
 TEST(OptionsTest, VersionNeedsNoCommand) {
   const Parsed parsed = parse({"--version"});
   ASSERT_FALSE(parsed.status.has_value()) << parsed.err;
