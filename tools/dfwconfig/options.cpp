@@ -208,24 +208,46 @@ bool isCommandWord(std::string_view word) {
              std::end(kOtherCommands);
 }
 
-// The one argument that is a command word, or empty when none is or when
-// several are (one of them may be a FILE, DIR, KEY or an option's value).
-std::string_view soleCommandWord(int argc, const char* const* argv) {
-  std::string_view found;
-  for (int i = 1; i < argc; ++i) {
-    if (!isCommandWord(argv[i])) continue;
-    if (!found.empty()) return {};
-    found = argv[i];
+// The words that a command line names: its command and its options. Only
+// these need definitions to parse it, when no other argument could have been
+// taken as one of the others.
+struct NamedWords {
+  std::string_view command;
+  std::vector<std::string_view> options;  // "--set", "-q"
+
+  bool names(std::string_view option) const {
+    return std::find(options.begin(), options.end(), option) != options.end();
   }
-  return found;
+};
+
+// The command and options that the arguments name; nullopt when they name
+// no command word or several (one may be a FILE, DIR, KEY or an option's
+// value), or give short options together ("-qh").
+std::optional<NamedWords> namedWords(int argc, const char* const* argv) {
+  NamedWords named;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (isCommandWord(word)) {
+      if (!named.command.empty()) return std::nullopt;
+      named.command = word;
+    } else if (word.starts_with("--")) {
+      named.options.push_back(word.substr(0, word.find('=')));
+    } else if (word.size() > 2 && word[0] == '-') {
+      return std::nullopt;
+    } else if (word.size() == 2 && word[0] == '-') {
+      named.options.push_back(word);
+    }
+  }
+  if (named.command.empty()) return std::nullopt;
+  return named;
 }
 
 // The tool's command line as CLI11 definitions, bound to the ToolOptions they
-// fill. Built with every command, or with only the command `onlyCommand`
-// (when not empty): the options are the same in both.
+// fill. Built with every command and option, or, given `only`, with the
+// command and the options it names (then without the help text's footer).
 class CommandLine {
  public:
-  CommandLine(ToolOptions& options, std::string_view onlyCommand);
+  CommandLine(ToolOptions& options, const NamedWords* only);
 
   // Parses the arguments into the options. Throws CLI::ParseError on bad
   // usage and for --help; the options are then partly filled.
@@ -246,12 +268,15 @@ class CommandLine {
     const Operation* operation;
   };
 
+  // Whether the option of `names` ("-q,--quiet") is to be defined.
+  bool wanted(std::string_view names) const;
   void defineOptions();
-  void defineCommands(std::string_view onlyCommand);
+  void defineCommands();
   void addCommand(const std::string& name, const std::string& help, Command command,
                   const Operation* operation);
 
   ToolOptions& options_;
+  const NamedWords* only_;
   CLI::App app_{kDescription, "dfwconfig"};
   std::vector<CommandWord> words_;
   std::vector<std::string> settings_;
@@ -261,9 +286,10 @@ class CommandLine {
   std::string argument_;
 };
 
-CommandLine::CommandLine(ToolOptions& options, std::string_view onlyCommand) : options_(options) {
+CommandLine::CommandLine(ToolOptions& options, const NamedWords* only)
+    : options_(options), only_(only) {
   app_.get_formatter()->label("SUBCOMMAND", "COMMAND");
-  app_.footer(helpFooter());
+  if (only_ == nullptr) app_.footer(helpFooter());
   // "/x" is a path, never an option, on every system.
   app_.allow_windows_style_options(false);
   // Unknown arguments are collected, so that the error can suggest what was
@@ -284,37 +310,63 @@ CommandLine::CommandLine(ToolOptions& options, std::string_view onlyCommand) : o
     // What the plain message adds after the error's text: the hint to --help.
     return message + (plain.compare(0, what.size(), what) == 0 ? plain.substr(what.size()) : "\n");
   });
-  defineCommands(onlyCommand);
+  defineCommands();
+}
+
+bool CommandLine::wanted(std::string_view names) const {
+  if (only_ == nullptr) return true;
+  for (std::size_t start = 0; start <= names.size();) {
+    const std::size_t comma = std::min(names.find(',', start), names.size());
+    if (only_->names(names.substr(start, comma - start))) return true;
+    start = comma + 1;
+  }
+  return false;
 }
 
 void CommandLine::defineOptions() {
   ToolOptions& options = options_;
-  app_.add_flag("--json", json_, "Print the outcome as one JSON document (--format=json)");
-  app_.add_option("--format", format_,
-                  "text: tables and diagnostics on standard error (the default); json: one JSON "
-                  "document; sarif: a SARIF 2.1.0 log of the diagnostics")
-      ->type_name("FORMAT")
-      ->check(CLI::IsMember({"text", "json", "sarif"}));
-  app_.add_flag("-q,--quiet", options.quiet,
-                "Print no outcome; only the component's own output and the exit status remain");
-  app_.add_option("--set", settings_, "Set a framework-environment entry (repeatable)")
-      ->type_name("KEY=VALUE")
-      ->allow_extra_args(false)
-      ->check(CLI::Validator(checkSetting, ""));
-  app_.add_option("--resource", options.resources,
-                  "Append DIR to the framework-environment list Resource (repeatable)")
-      ->type_name("DIR")
-      ->allow_extra_args(false);
-  app_.add_option("--component", options.componentPath,
-                  "The component library to load (default: the one installed with the tool)")
-      ->type_name("PATH");
-  app_.add_flag("--strict", options.strict, "Count warnings as failures (exit status 1)");
-  app_.add_option("--max-diagnostics", options.maxDiagnostics,
-                  "Show at most N diagnostics in the text form (default " +
-                      std::to_string(kDefaultMaxDiagnostics) +
-                      "; 0: all); given, it also limits the documents")
-      ->type_name("N")
-      ->check(CLI::NonNegativeNumber);
+  if (wanted("--json")) {
+    app_.add_flag("--json", json_, "Print the outcome as one JSON document (--format=json)");
+  }
+  if (wanted("--format")) {
+    app_.add_option("--format", format_,
+                    "text: tables and diagnostics on standard error (the default); json: one JSON "
+                    "document; sarif: a SARIF 2.1.0 log of the diagnostics")
+        ->type_name("FORMAT")
+        ->check(CLI::IsMember({"text", "json", "sarif"}));
+  }
+  if (wanted("-q,--quiet")) {
+    app_.add_flag("-q,--quiet", options.quiet,
+                  "Print no outcome; only the component's own output and the exit status remain");
+  }
+  if (wanted("--set")) {
+    app_.add_option("--set", settings_, "Set a framework-environment entry (repeatable)")
+        ->type_name("KEY=VALUE")
+        ->allow_extra_args(false)
+        ->check(CLI::Validator(checkSetting, ""));
+  }
+  if (wanted("--resource")) {
+    app_.add_option("--resource", options.resources,
+                    "Append DIR to the framework-environment list Resource (repeatable)")
+        ->type_name("DIR")
+        ->allow_extra_args(false);
+  }
+  if (wanted("--component")) {
+    app_.add_option("--component", options.componentPath,
+                    "The component library to load (default: the one installed with the tool)")
+        ->type_name("PATH");
+  }
+  if (wanted("--strict")) {
+    app_.add_flag("--strict", options.strict, "Count warnings as failures (exit status 1)");
+  }
+  if (wanted("--max-diagnostics")) {
+    app_.add_option("--max-diagnostics", options.maxDiagnostics,
+                    "Show at most N diagnostics in the text form (default " +
+                        std::to_string(kDefaultMaxDiagnostics) +
+                        "; 0: all); given, it also limits the documents")
+        ->type_name("N")
+        ->check(CLI::NonNegativeNumber);
+  }
   static const struct {
     const char* name;
     bool enable;
@@ -324,6 +376,7 @@ void CommandLine::defineOptions() {
       {"--enable", true, "Switch warnings of these codes on again (repeatable)"},
   };
   for (const auto& option : kSwitches) {
+    if (!wanted(option.name)) continue;
     // Taken in command-line order, so that the later of the two wins.
     app_.add_option_function<std::vector<std::string>>(
             option.name,
@@ -338,18 +391,24 @@ void CommandLine::defineOptions() {
         ->allow_extra_args(false)
         ->trigger_on_parse();
   }
-  app_.add_option("--color", colour_,
-                  "Colour the diagnostics: auto (on a terminal, unless NO_COLOR is set), always "
-                  "or never")
-      ->type_name("WHEN")
-      ->check(CLI::IsMember({"auto", "always", "never"}));
-  app_.add_option("--stdin-filename", options.stdinFileName,
-                  "The name of standard input, read for a FILE of - (or check -), in "
-                  "diagnostics, titles and documents; for check it says the read (its file name "
-                  "starts with RSM, DSC, SDC or NCC)")
-      ->type_name("NAME");
-  app_.add_flag("--version", options.version,
-                "Print the tool's name and the component's version and build, then exit");
+  if (wanted("--color")) {
+    app_.add_option("--color", colour_,
+                    "Colour the diagnostics: auto (on a terminal, unless NO_COLOR is set), always "
+                    "or never")
+        ->type_name("WHEN")
+        ->check(CLI::IsMember({"auto", "always", "never"}));
+  }
+  if (wanted("--stdin-filename")) {
+    app_.add_option("--stdin-filename", options.stdinFileName,
+                    "The name of standard input, read for a FILE of - (or check -), in "
+                    "diagnostics, titles and documents; for check it says the read (its file name "
+                    "starts with RSM, DSC, SDC or NCC)")
+        ->type_name("NAME");
+  }
+  if (wanted("--version")) {
+    app_.add_flag("--version", options.version,
+                  "Print the tool's name and the component's version and build, then exit");
+  }
 }
 
 void CommandLine::addCommand(const std::string& name, const std::string& help, Command command,
@@ -371,9 +430,9 @@ void CommandLine::addCommand(const std::string& name, const std::string& help, C
   words_.push_back({sub, option != nullptr ? option->type_name("") : nullptr, command, operation});
 }
 
-void CommandLine::defineCommands(std::string_view onlyCommand) {
-  const auto wanted = [onlyCommand](std::string_view name) {
-    return onlyCommand.empty() || name == onlyCommand;
+void CommandLine::defineCommands() {
+  const auto wanted = [this](std::string_view name) {
+    return only_ == nullptr || name == only_->command;
   };
   for (const Operation& operation : operations()) {
     if (!wanted(operation.command)) continue;
@@ -452,16 +511,17 @@ std::optional<int> CommandLine::finish() {
 }  // namespace
 
 std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& options) {
-  // CLI11 builds an App and its options for every command defined, and that
-  // is most of a short run's parse (dfwconfig --quiet ncc FILE: 0.43M of 3.49M
-  // instructions with all seven commands). A command line with one command
-  // word is first parsed with that command alone. It parses the same: no
-  // other argument could have been taken as a command. Whatever does not
-  // parse there (--help among them) is parsed again with every command, so
-  // that help, errors and suggestions are those of the whole tool.
-  if (const std::string_view command = soleCommandWord(argc, argv); !command.empty()) {
+  // CLI11 builds an object for every command and option defined, and that is
+  // most of a short run's parse (dfwconfig --quiet ncc FILE: 0.43M of 3.49M
+  // instructions with every command and option). A command line that names
+  // one command is first parsed with definitions of that command and of the
+  // options it names alone. It parses the same: no other argument could have
+  // been taken as a command or an option. Whatever does not parse there
+  // (--help among them) is parsed again with every definition, so that help,
+  // errors and suggestions are those of the whole tool.
+  if (const std::optional<NamedWords> named = namedWords(argc, argv)) {
     ToolOptions parsed;
-    CommandLine line(parsed, command);
+    CommandLine line(parsed, &*named);
     bool parsedAlone = true;
     try {
       line.parse(argc, argv);
@@ -474,7 +534,7 @@ std::optional<int> parseOptions(int argc, const char* const* argv, ToolOptions& 
       return status;
     }
   }
-  CommandLine line(options, {});
+  CommandLine line(options, nullptr);
   try {
     line.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

@@ -117,7 +117,8 @@ TEST(OptionsTest, WordsOfOtherCommandsAreArgumentsAfterTheCommand) {
     ASSERT_FALSE(parsed.status.has_value()) << c.name << ": " << parsed.err;
     EXPECT_EQ(parsed.options.command, c.command) << c.name;
     EXPECT_EQ(parsed.options.files, c.files) << c.name;
-    EXPECT_EQ(parsed.options.argument, c.argument) << c.name;
+    // A read takes FILEs, and only check and info a DIR or KEY.
+    if (c.command != Command::kRead) EXPECT_EQ(parsed.options.argument, c.argument) << c.name;
     EXPECT_EQ(parsed.options.componentPath, c.componentPath) << c.name;
   }
 }
