@@ -13,6 +13,7 @@ if(NOT WIN32)
   check_linker_flag(CXX "LINKER:--version-script=${QSK_FRAMEWORK_EXPORTS_MAP}"
                     QSK_LINKER_HAS_VERSION_SCRIPT)
   check_linker_flag(CXX "LINKER:-Bsymbolic-functions" QSK_LINKER_HAS_BSYMBOLIC_FUNCTIONS)
+  check_linker_flag(CXX "LINKER:--exclude-libs,ALL" QSK_LINKER_HAS_EXCLUDE_LIBS)
   check_cxx_compiler_flag(-fno-semantic-interposition QSK_CXX_HAS_NO_SEMANTIC_INTERPOSITION)
 endif()
 
@@ -23,6 +24,11 @@ function(qsk_export_api_only target)
   endif()
   if(QSK_LINKER_HAS_BSYMBOLIC_FUNCTIONS)
     target_link_options(${target} PRIVATE "LINKER:-Bsymbolic-functions")
+  endif()
+  # What a static library (pugixml, the platform layer) brings along stays
+  # inside: it is no part of the API.
+  if(QSK_LINKER_HAS_EXCLUDE_LIBS)
+    target_link_options(${target} PRIVATE "LINKER:--exclude-libs,ALL")
   endif()
   if(QSK_CXX_HAS_NO_SEMANTIC_INTERPOSITION)
     target_compile_options(${target} PRIVATE -fno-semantic-interposition)

@@ -97,6 +97,23 @@ foreach(line IN LISTS license_lines)
     endif()
   endif()
 endforeach()
+# The services library holds pugixml where the build took its static form:
+# its copyright lines come from its Debian package, and it has the same
+# licence.
+set(built_in)
+if(QSK_PUGIXML_BUILT_IN)
+  set(pugixml_copyright /usr/share/doc/libpugixml-dev/copyright)
+  file(READ ${pugixml_copyright} text)
+  if(NOT text MATCHES "\nFiles: \\*\nCopyright:([^\n]*(\n [^\n]*)*)\nLicense: Expat\n")
+    message(FATAL_ERROR "${pugixml_copyright}: no Expat paragraph for Files: *")
+  endif()
+  string(APPEND built_in "
+Files: usr/lib/*/libQSKServices_22_9.so.*
+Copyright:${CMAKE_MATCH_1}
+License: Expat
+Comment: pugixml, built into the framework services library.
+")
+endif()
 file(WRITE ${QSK_WORK}/copyright
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: qsk-dfwconfig
@@ -104,6 +121,8 @@ Upstream-Contact: ${maintainer}
 
 Files: *
 Copyright: 2026 QSK remoting maintainers
+License: Expat
+${built_in}
 License: Expat${license_text}
 ")
 execute_process(COMMAND ${QSK_GZIP} -9nc ${changelog} OUTPUT_FILE ${QSK_WORK}/changelog.Debian.gz

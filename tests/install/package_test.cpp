@@ -203,7 +203,8 @@ TEST(DebianPackages, DependOnThePackagesOfTheirLibraries) {
     std::vector<std::string> libraries;  // name prefixes of packages depended on
   } cases[] = {
       {kKernelPackage, {"libicu", "libstdc++"}},
-      {kServicesPackage, {kKernelPackage, "libpugixml", "libicu", "libstdc++"}},
+      // pugixml is built into the services library.
+      {kServicesPackage, {kKernelPackage, "libicu", "libstdc++"}},
       {kRuntimePackage, {kKernelPackage, kServicesPackage, "libicu", "libstdc++"}},
   };
   for (const auto& c : cases) {
