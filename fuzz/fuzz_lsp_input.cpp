@@ -1,7 +1,8 @@
 // The language server's input side, as far as it runs without the
-// component: the framing of standard input, what JSON-RPC makes of each
-// body, and what the server reads of the params before any read (settings,
-// a document's URI and kind, a document's text and its changes).
+// component: the framing of standard input, the ids its reading thread
+// tracks, what JSON-RPC makes of each body, and what the server reads of
+// the params before any read (settings, a document's URI and kind, a
+// document's text and its changes).
 //
 // Input: one byte, whose low six bits give the size of the pieces in which
 // standard input arrives (1 to 64 bytes) and whose top bit the client's
@@ -155,6 +156,9 @@ struct Session {
 };
 
 void take(const Json& message, Session& session) {
+  // What the reading thread tracks of every message before it is handled.
+  requestKey(member(message, "id"));
+  requestKey(member(member(message, "params"), "id"));
   const IncomingMessage incoming = classifyMessage(message);
   if (incoming.kind == IncomingMessage::Kind::kInvalid) {
     QSK_FUZZ_CHECK(incoming.error.code < 0 && !incoming.error.message.empty(),
