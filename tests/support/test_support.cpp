@@ -53,6 +53,9 @@ std::string TempDir::write(const std::string& relative, const std::string& conte
   fs::create_directories(target.parent_path());
   std::ofstream out(target, std::ios::binary | std::ios::trunc);
   out << content;
+  // A short text stays in the stream's buffer until the close: a full disk
+  // shows there, not at the write.
+  out.close();
   if (!out) throw std::runtime_error("cannot write " + file(relative));
   return file(relative);
 }

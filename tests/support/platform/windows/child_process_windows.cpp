@@ -136,6 +136,15 @@ std::string readWhole(const std::wstring& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Throws when `path` cannot be given `content` whole (a full disk shows at
+// the close): a short script would leave its caller waiting for a status.
+void writeWhole(const std::wstring& path, const std::string& content) {
+  std::ofstream out(path.c_str(), std::ios::binary | std::ios::trunc);
+  out << content;
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + toUtf8(path));
+}
+
 // Single quotes for the POSIX shell.
 std::string shellQuoted(const std::string& text) {
   std::string quoted = "'";
@@ -358,7 +367,6 @@ ProcessResult runHostSystemProgram(const std::vector<std::string>& argv,
   if (shell.empty()) throw std::runtime_error("no host system to run " + argv.at(0));
   const std::wstring work = makeWorkDirectory();
   const std::string hostWork = hostSystemPath(toUtf8(work));
-  std::ofstream((work + L"\\in").c_str(), std::ios::binary) << options.input;
   std::ostringstream script;
   script << "PATH=/usr/local/bin:/usr/bin:/bin; export PATH\n";
   if (!options.workingDirectory.empty()) {
@@ -377,7 +385,13 @@ ProcessResult runHostSystemProgram(const std::vector<std::string>& argv,
   script << " <" << files << "/in >" << files << "/out 2>" << files << "/err\n"
          << "echo $? >" << files << "/status.tmp && mv " << files << "/status.tmp " << files
          << "/status\n";
-  std::ofstream((work + L"\\run.sh").c_str(), std::ios::binary) << script.str();
+  try {
+    writeWhole(work + L"\\in", options.input);
+    writeWhole(work + L"\\run.sh", script.str());
+  } catch (...) {
+    removeWorkDirectory(work);
+    throw;
+  }
 
   std::wstring commandLine = L"sh ";
   appendQuoted(commandLine, toWide(hostWork + "/run.sh"));
