@@ -95,10 +95,14 @@ std::string describe(const ProcessResult& result) {
 namespace {
 
 // Names the host, puts its files in place and runs the rest of the
-// arguments.
+// arguments. The C library asks a running nscd before it reads
+// nsswitch.conf, and nscd answers from the machine's own configuration
+// (DNS included): its socket directory is covered by an empty one.
 constexpr const char* kPrivateHostScript =
     "printf %s \"$1\" > /proc/sys/kernel/hostname && mount --bind \"$2\" /etc/hosts && "
-    "mount --bind \"$3\" /etc/nsswitch.conf || { echo 'namespace set-up failed' >&2; exit 97; }; "
+    "mount --bind \"$3\" /etc/nsswitch.conf && "
+    "{ [ ! -d /var/run/nscd ] || mount -t tmpfs none /var/run/nscd; } || "
+    "{ echo 'namespace set-up failed' >&2; exit 97; }; "
     "shift 3; exec \"$@\"";
 
 // The Linux command that runs the rest of its arguments as `host`, killed

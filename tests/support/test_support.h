@@ -52,7 +52,7 @@ std::vector<std::string> splitWords(const std::string& text);
 // A host of a test's making: private UTS and mount namespaces with their own
 // host name, an /etc/hosts holding `hosts` and an /etc/nsswitch.conf of
 // "hosts: files", so that names resolve from that file alone and nothing is
-// asked of the network.
+// asked of the network (nor of a running nscd, which would ask it).
 struct PrivateHost {
   std::string name = "qsk-private-host";
   std::string hosts = "127.0.0.1 localhost\n192.0.2.7 qsk-private-host\n";
