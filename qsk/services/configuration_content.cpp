@@ -138,12 +138,15 @@ std::size_t ConfigurationContent::find(std::string_view name, std::size_t near) 
   if (near != kNone) {
     if (holds(near, name)) return near;
     if (holds(near + 1, name)) return near + 1;
+  } else if (holds(0, name)) {
+    return 0;  // the first of lookups in the order of the entries
   }
   if (!loadSlots_.empty()) {
     const std::uint64_t held = loadSlots_[loadSlotFor(name, hashOf(name))];
     return held == 0 ? kNone : static_cast<std::size_t>((held & kIndexBits) - 1);
   }
-  if (slots_.empty()) return kNone;
+  if (!finished_ || entries_.empty()) return kNone;
+  std::call_once(indexMade_, [this] { makeIndex(); });
   const std::uint64_t upper = hashOf(name) >> 32;
   const std::uint64_t tag = upper & tagMaskOf(indexBits_);
   const std::uint64_t indexMask = (std::uint64_t{1} << indexBits_) - 1;
@@ -214,32 +217,31 @@ std::size_t ConfigurationContent::jumpFrom(std::size_t at) const {
 
 void ConfigurationContent::finishLoad() {
   if (finished_) return;
-  if (!entries_.empty()) {
-    // A third of the slots left empty keeps probes short at six bytes an
-    // entry; the filling index needs 16 to 32.
-    const std::size_t count =
-        std::min(entries_.size() + entries_.size() / 2 + 1, std::size_t{1} << 32);
-    std::vector<std::uint32_t> compact(count, 0);
-    const int indexBits = static_cast<int>(std::bit_width(entries_.size()));
-    const std::uint64_t tagMask = tagMaskOf(indexBits);
-    for (const std::uint64_t held : loadSlots_) {
-      if (held == 0) continue;
-      const std::uint64_t upper = held >> 32;
-      std::size_t slot = compactHomeOf(upper, count);
-      while (compact[slot] != 0) {
-        if (++slot == count) slot = 0;
-      }
-      compact[slot] =
-          static_cast<std::uint32_t>((upper & tagMask) << indexBits | (held & kIndexBits));
-    }
-    slots_ = std::move(compact);
-    indexBits_ = indexBits;
-  }
   std::vector<std::uint64_t>().swap(loadSlots_);
   lastValues_.release();
   std::sort(jumps_.begin(), jumps_.end(),
             [](const Jump& a, const Jump& b) { return a.from < b.from; });
   finished_ = true;
+}
+
+void ConfigurationContent::makeIndex() const {
+  // A third of the slots left empty keeps probes short at six bytes an
+  // entry; the filling index needs 16 to 32.
+  const std::size_t count =
+      std::min(entries_.size() + entries_.size() / 2 + 1, std::size_t{1} << 32);
+  std::vector<std::uint32_t> compact(count, 0);
+  const int indexBits = static_cast<int>(std::bit_width(entries_.size()));
+  const std::uint64_t tagMask = tagMaskOf(indexBits);
+  for (std::size_t index = 0; index < entries_.size(); ++index) {
+    const std::uint64_t upper = hashOf(nameOf(index)) >> 32;
+    std::size_t slot = compactHomeOf(upper, count);
+    while (compact[slot] != 0) {
+      if (++slot == count) slot = 0;
+    }
+    compact[slot] = static_cast<std::uint32_t>((upper & tagMask) << indexBits | (index + 1));
+  }
+  slots_ = std::move(compact);
+  indexBits_ = indexBits;
 }
 
 std::string_view ConfigurationContent::firstValue(const Entry& entry) const {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,9 +40,13 @@ IntegerText parseInteger(std::string_view text, std::int64_t& value);
 // and growth that hashes no name, hence 8-byte slots holding half the hash,
 // at most half full (16 to 32 bytes an entry); a reader keeps the finished
 // content alive while it builds its records, its peak, where 4-byte slots at
-// two thirds full take 6. Making them costs a pass over the slots: bench/e2e
-// product_reader on run-bench's 1M files peaks 10.5 MB lower for sdc (264.6
-// -> 254.1 MB) and 10.7 for ncc (308.0 -> 297.3) for 4.7% more CPU time.
+// two thirds full take 6 (bench/e2e product_reader on run-bench's 1M files
+// peaked 10.5 MB lower for sdc, 264.6 -> 254.1 MB, and 10.7 for ncc, 308.0
+// -> 297.3, than with the filling index kept). The finished index is made
+// by the first lookup that needs it: readers look their entries up in the
+// order of the names, which `near` finds without one, so a read of theirs
+// makes none (product_reader 1M: 1.7% of ncc's CPU time went to making it,
+// and 6 MB at the readers' peak).
 // Why jumps instead of a link per value: the values of nearly every entry
 // follow each other, so a NUL after each value and a jump kept only where an
 // entry's next value is elsewhere replace a 4-byte start and a 4-byte link
@@ -115,9 +120,9 @@ class ConfigurationContent {
     return std::string_view(block.text.get() + begin, end - begin);
   }
   // The index of the entry `name`, or kNone. `near` is the index that the
-  // caller found last (kNone for none): it and the entry behind it are
-  // compared before the index is consulted, so that lookups in the order of
-  // the entries cost no hashing.
+  // caller found last (kNone for none): it and the entry behind it (without
+  // one, the first entry) are compared before the index is consulted, so
+  // that lookups in the order of the entries cost no hashing.
   std::size_t find(std::string_view name, std::size_t near = kNone) const;
 
   // A value is written at the end of valueText() and then either added to an
@@ -139,8 +144,8 @@ class ConfigurationContent {
   void endValue(std::size_t start);
   void addEndedValue(std::size_t entryIndex, std::size_t start);
 
-  // Ends the load: the index is made compact and the bookkeeping of
-  // filling released. Lookups give the same answers before and after.
+  // Ends the load: the filling index and the bookkeeping of filling are
+  // released. Lookups give the same answers before and after.
   void finishLoad();
 
   // The first value of `entry`; empty for an entry without values.
@@ -179,6 +184,8 @@ class ConfigurationContent {
   std::size_t loadSlotFor(std::string_view name, std::uint64_t hash) const;
   // Makes room for `entries` entries at a load of at most one half.
   void growIndex(std::size_t entries);
+  // Makes the finished index of the entries. REQUIRES: finishLoad called.
+  void makeIndex() const;
   // Finds where each entry's last value starts, which a jump to its next
   // value will leave from, and makes the content linked.
   void linkValues();
@@ -209,8 +216,11 @@ class ConfigurationContent {
   // find it without hashing.
   std::size_t lastAdded_ = kNone;
   bool finished_ = false;
-  int slotBits_ = 0;   // the filling index has 1 << slotBits_ slots
-  int indexBits_ = 0;  // of each slot of the finished index
+  int slotBits_ = 0;  // the filling index has 1 << slotBits_ slots
+  // The finished index, made once by the first lookup that needs it
+  // (lookups may come from several threads).
+  mutable std::once_flag indexMade_;
+  mutable int indexBits_ = 0;  // of each of its slots
   // While filling, each slot holds the upper half of the entry's hash, then
   // its index + 1 (0 marks an empty slot), so that probing rarely has to
   // look at an entry. The slot an entry belongs in is given by the top bits
@@ -219,7 +229,7 @@ class ConfigurationContent {
   // Once finished, a table of half the slot size and about two thirds full
   // (any count of slots, homes found by multiplying): index + 1 in the low
   // indexBits_ bits, below bits of the hash's upper half.
-  std::vector<std::uint32_t> slots_;
+  mutable std::vector<std::uint32_t> slots_;
   // Values follow each other in the value text, each ended by a NUL byte.
   // An entry's values are its first and those behind it, except that the
   // value behind one of a scattered entry's may be another entry's: jumps_

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace QSK::Services::detail {
@@ -79,6 +80,31 @@ TEST(ConfigurationContentTest, AnEmptyContentFindsNothing) {
     EXPECT_EQ(content->find("a", 0), Content::kNone);
     EXPECT_EQ(content->entryCount(), 0u);
   }
+}
+
+TEST(ConfigurationContentTest, FirstLookupsFromSeveralThreadsAtOnceFindEveryName) {
+  const std::vector<std::string> names = manyNames(20000);
+  Content content;
+  for (const std::string& name : names) {
+    bool created = false;
+    content.findOrAdd(name, QSK::Framework::kConfigTypeString, created);
+  }
+  content.finishLoad();
+  constexpr std::size_t kThreads = 8;
+  std::vector<std::size_t> wrong(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < kThreads; ++t) {
+    // Each thread starts somewhere else and looks up one absent name too.
+    threads.emplace_back([&, t] {
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::size_t at = (i + t * 2503) % names.size();
+        if (content.find(names[at]) != at) ++wrong[t];
+      }
+      if (content.find("absent." + std::to_string(t)) != Content::kNone) ++wrong[t];
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong, std::vector<std::size_t>(kThreads, 0));
 }
 
 TEST(ConfigurationContentTest, AHintNeverChangesTheAnswer) {
