@@ -2,7 +2,8 @@
 // component: the framing of standard input, the ids its reading thread
 // tracks, what JSON-RPC makes of each body, and what the server reads of
 // the params before any read (settings, a document's URI and kind, a
-// document's text and its changes).
+// document's text and its changes), and hover and completion on the text
+// as it stands, before any read has given records.
 //
 // Input: one byte, whose low six bits give the size of the pieces in which
 // standard input arrives (1 to 64 bytes) and whose top bit the client's
@@ -14,7 +15,9 @@
 // a file pattern matches a name exactly when a plain reference matcher says
 // so; a document stays valid UTF-8 through any edits, and its line index
 // agrees with its text (each line without line ends where the index puts
-// it, its start and end convert to positions and back).
+// it, its start and end convert to positions and back); the place of a
+// position names a tag within the text and a typed prefix that ends there,
+// and the leaves of a text are tags of it in document order.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -25,10 +28,14 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "tools/dfwconfig/lsp/dsc_help.h"
 #include "tools/dfwconfig/lsp/framing.h"
+#include "tools/dfwconfig/lsp/ncc_help.h"
 #include "tools/dfwconfig/lsp/rpc_message.h"
+#include "tools/dfwconfig/lsp/rsm_help.h"
 #include "tools/dfwconfig/lsp/settings.h"
 #include "tools/dfwconfig/lsp/text_document.h"
+#include "tools/dfwconfig/lsp/xml_context.h"
 
 namespace {
 
@@ -124,6 +131,38 @@ void check_document(const TextDocument& document, PositionEncoding encoding) {
   QSK_FUZZ_CHECK(last.line + 1 == document.lineCount(), "the text ends on line " << last.line);
 }
 
+// What hover and completion at byte `offset` of `text` find, for each kind
+// of file, as before the first read.
+void check_place(std::string_view text, std::size_t offset) {
+  const XmlPlace place = xmlPlaceAt(text, offset);
+  if (place.name) {
+    QSK_FUZZ_CHECK(place.nameStart <= place.nameEnd && place.nameEnd <= text.size(),
+                   "a name from " << place.nameStart << " to " << place.nameEnd);
+  }
+  if (place.typedPrefix) {
+    const std::size_t length = place.typedPrefix->size();
+    QSK_FUZZ_CHECK(length <= offset && text.substr(offset - length, length) == *place.typedPrefix,
+                   "the typed prefix \"" << *place.typedPrefix << "\" does not end at " << offset);
+  }
+  if (place.inDocumentElement && place.name) {
+    rsmHover(place);
+    nccHover(place, nullptr);
+  }
+  if (place.inDocumentElement && place.typedPrefix) {
+    rsmNamesAt(place);
+    nccNamesAt(place);
+  }
+  dscHover(text, offset, nullptr, "not read");
+  std::size_t previous = 0;
+  for (const XmlLeaf& leaf : xmlLeaves(text)) {
+    QSK_FUZZ_CHECK(leaf.start < leaf.end && leaf.end <= text.size() && text[leaf.start] == '<' &&
+                       text[leaf.end - 1] == '>',
+                   "a leaf from " << leaf.start << " to " << leaf.end);
+    QSK_FUZZ_CHECK(leaf.start >= previous, "a leaf at " << leaf.start << " after " << previous);
+    previous = leaf.end;
+  }
+}
+
 // The settings of `json` as the server takes them, read twice.
 void read_settings(const Json& json, ServerSettings& settings) {
   ServerSettings once = settings;
@@ -195,6 +234,7 @@ void take(const Json& message, Session& session) {
       const std::size_t offset =
           session.document.offsetOf(positionMember(params, "position"), session.encoding);
       QSK_FUZZ_CHECK(offset <= session.document.text().size(), "a position past the text");
+      check_place(session.document.text(), offset);
     } else if (method == "textDocument/codeAction") {
       rangeMember(params, "range");
     }
