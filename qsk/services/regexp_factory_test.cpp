@@ -1,4 +1,5 @@
 // "QSK.Util.RegularExpressionFactory": wildcard and general patterns.
+#include <span>
 #include <string>
 
 #include "qsk/services/regexp.h"
@@ -27,16 +28,27 @@ class RegExpFactoryTest : public ServicesTest {
     return matcher;
   }
 
-  QSKSmartPointer<QSKIRegExpFactoryInterface> factory_;
-};
-
-TEST_F(RegExpFactoryTest, Wildcards) {
-  static const struct {
+  struct MatchCase {
     const char* pattern;
     bool caseSensitive;
     const char* text;
     bool matches;
-  } cases[] = {
+  };
+  // Each case's pattern, made as a wildcard or a general pattern, matched
+  // against its text.
+  void expectMatches(std::span<const MatchCase> cases, bool wildcard) {
+    for (const auto& c : cases) {
+      auto matcher = make(c.pattern, wildcard, c.caseSensitive);
+      ASSERT_NE(matcher.get(), nullptr) << c.pattern;
+      EXPECT_EQ(matcher->match(u(c.text)).ok(), c.matches) << c.pattern << " ~ " << c.text;
+    }
+  }
+
+  QSKSmartPointer<QSKIRegExpFactoryInterface> factory_;
+};
+
+TEST_F(RegExpFactoryTest, Wildcards) {
+  static const MatchCase cases[] = {
       {"*", true, "", true},
       {"*", true, "any service", true},
       {"svc*", true, "svcA", true},
@@ -65,22 +77,13 @@ TEST_F(RegExpFactoryTest, Wildcards) {
        "cole",
        false},
   };
-  for (const auto& c : cases) {
-    auto matcher = make(c.pattern, true, c.caseSensitive);
-    ASSERT_NE(matcher.get(), nullptr) << c.pattern;
-    EXPECT_EQ(matcher->match(u(c.text)).ok(), c.matches) << c.pattern << " ~ " << c.text;
-  }
+  expectMatches(cases, true);
   // Long texts need no recursion.
   EXPECT_TRUE(make("a*", true, true)->match(u("a" + std::string(1 << 20, 'x'))).ok());
 }
 
 TEST_F(RegExpFactoryTest, GeneralPatternsAreEcmaScript) {
-  static const struct {
-    const char* pattern;
-    bool caseSensitive;
-    const char* text;
-    bool matches;
-  } cases[] = {
+  static const MatchCase cases[] = {
       {"sv[cd]\\d+", true, "svc12", true},
       {"sv[cd]\\d+", true, "svc", false},
       {"a|b", true, "a", true},
@@ -89,11 +92,7 @@ TEST_F(RegExpFactoryTest, GeneralPatternsAreEcmaScript) {
       {"ABC", true, "abc", false},
       {".", true, "\xC3\xA9", true},
   };
-  for (const auto& c : cases) {
-    auto matcher = make(c.pattern, false, c.caseSensitive);
-    ASSERT_NE(matcher.get(), nullptr) << c.pattern;
-    EXPECT_EQ(matcher->match(u(c.text)).ok(), c.matches) << c.pattern << " ~ " << c.text;
-  }
+  expectMatches(cases, false);
 }
 
 TEST_F(RegExpFactoryTest, FailuresNameTextAndPattern) {
