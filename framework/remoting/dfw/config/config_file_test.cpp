@@ -61,10 +61,17 @@ icu::UnicodeString ustring(const std::string& text) { return icu::UnicodeString:
 // system's own separator).
 class Tree {
  public:
-  Tree()
+  // Valid files (or directories) at `files`, `resources` as the "Resource"
+  // list and `environment` as the value of kKey.
+  Tree(const std::vector<const char*>& files, const std::vector<const char*>& resources,
+       const char* environment)
       : root_(fs::canonical(dir_.path()).string()),
         inside_(dir_.makeDir("w")),
-        working_(fs::current_path().string()) {}
+        working_(fs::current_path().string()) {
+    for (const char* file : files) add(file);
+    for (const char* directory : resources) appendQSKEnv_22_9("Resource", expand(directory));
+    setQSKEnvValue_22_9(kKey, expand(environment));
+  }
 
   std::string expand(const std::string& text) const {
     std::string out;
@@ -82,6 +89,8 @@ class Tree {
     }
     return out;
   }
+
+ private:
   // A valid file at `relative`, or a directory when it ends with "/".
   void add(const std::string& relative) const {
     if (relative.ends_with("/")) {
@@ -90,11 +99,7 @@ class Tree {
       dir_.write(expand(relative), kValidFile);
     }
   }
-  void setResources(const std::vector<const char*>& directories) const {
-    for (const char* directory : directories) appendQSKEnv_22_9("Resource", expand(directory));
-  }
 
- private:
   TempDir dir_;
   std::string root_;
   WorkingDirectory inside_;
@@ -112,7 +117,25 @@ struct SearchCase {
   const char* resolved;  // the file name afterwards, or the parameter of 102
 };
 
-using ConfigFileTest = ReaderFixture;
+// What one read_config_file call hands back.
+struct FileRead {
+  icu::UnicodeString name;  // the file name, resolved by the call
+  QSKSmartPointer<QSKIConfigurationInterface> configuration;
+  QSKSequence<icu::UnicodeString> names;
+  QSKResult_22_9 result;
+};
+
+class ConfigFileTest : public ReaderFixture {
+ protected:
+  // read_config_file of `reader` for `file`, under kConfigName and kKey.
+  static FileRead readConfigFile(const ReaderHandle& reader, const std::string& file,
+                                 const std::string& defaultFile = "") {
+    FileRead read{ustring(file), {}, {}, {}};
+    read.result = Access::read_config_file(object(reader), read.name, read.configuration,
+                                           read.names, kConfigName, kKey, ustring(defaultFile));
+    return read;
+  }
+};
 
 TEST_F(ConfigFileTest, FindsTheFileInTheDocumentedOrder) {
   static const SearchCase cases[] = {
@@ -221,17 +244,11 @@ TEST_F(ConfigFileTest, FindsTheFileInTheDocumentedOrder) {
   };
   for (const auto& c : cases) {
     resetEnvironment();
-    const Tree tree;
-    for (const char* file : c.files) tree.add(file);
-    tree.setResources(c.resources);
-    setQSKEnvValue_22_9(kKey, tree.expand(c.environment));
+    const Tree tree(c.files, c.resources, c.environment);
 
     ReaderHandle reader = makeReader();
-    icu::UnicodeString name = ustring(tree.expand(c.given));
-    QSKSmartPointer<QSKIConfigurationInterface> configuration;
-    QSKSequence<icu::UnicodeString> names;
-    const QSKResult_22_9 result = Access::read_config_file(
-        object(reader), name, configuration, names, kConfigName, kKey, ustring(c.default_file));
+    const auto [name, configuration, names, result] =
+        readConfigFile(reader, tree.expand(c.given), c.default_file);
 
     ASSERT_EQ(result.status(), c.status) << c.name << ": " << result.toString(0, 1);
     if (c.status == 0) {
@@ -310,10 +327,7 @@ TEST_F(ConfigFileTest, AFailedExistenceTestCountsAsMissingOnlyInTheDirectorySear
   const QSKIService real = realService(kSystemUtils);
   for (const auto& c : cases) {
     resetEnvironment();
-    const Tree tree;
-    for (const char* file : c.files) tree.add(file);
-    tree.setResources(c.resources);
-    setQSKEnvValue_22_9(kKey, tree.expand(c.environment));
+    const Tree tree(c.files, c.resources, c.environment);
     FlakySystemUtils utils(real);
     utils.flaky.insert(tree.expand(c.flaky));
     serve(kSystemUtils, utils);
@@ -346,11 +360,7 @@ TEST_F(ConfigFileTest, ARefusedServicePassesItsResultUnchanged) {
     const std::string file = dir.write("n.xml", kValidFile);
     const auto refused = interpose(service, 1);
     ReaderHandle reader = makeReader();
-    icu::UnicodeString name = ustring(file);
-    QSKSmartPointer<QSKIConfigurationInterface> configuration;
-    QSKSequence<icu::UnicodeString> names;
-    const QSKResult_22_9 result = Access::read_config_file(
-        object(reader), name, configuration, names, kConfigName, kKey, icu::UnicodeString());
+    const auto [name, configuration, names, result] = readConfigFile(reader, file);
     EXPECT_EQ(result.status(), kRefusedStatus) << service;
     ASSERT_EQ(result.paramCount(), 1) << service;
     EXPECT_EQ(result.param(0), service);
@@ -367,11 +377,7 @@ TEST_F(ConfigFileTest, AFailedGetConfigurationPassesUnchangedAndReleaseStillDrop
   serve(kManager, manager);
   {
     ReaderHandle reader = makeReader();
-    icu::UnicodeString name = ustring(file);
-    QSKSmartPointer<QSKIConfigurationInterface> configuration;
-    QSKSequence<icu::UnicodeString> names;
-    const QSKResult_22_9 result = Access::read_config_file(
-        object(reader), name, configuration, names, kConfigName, kKey, icu::UnicodeString());
+    const auto [name, configuration, names, result] = readConfigFile(reader, file);
     EXPECT_EQ(result.status(), kRefusedStatus);
     ASSERT_EQ(result.paramCount(), 1);
     EXPECT_EQ(result.param(0), "getConfiguration");
@@ -400,11 +406,7 @@ TEST_F(ConfigFileTest, FilesTheManagerCannotLoadFailWithItsResult) {
     const std::string file =
         c.content != nullptr ? dir.write("n.xml", c.content) : dir.makeDir("n.xml");
     ReaderHandle reader = makeReader();
-    icu::UnicodeString name = ustring(file);
-    QSKSmartPointer<QSKIConfigurationInterface> configuration;
-    QSKSequence<icu::UnicodeString> names;
-    const QSKResult_22_9 result = Access::read_config_file(
-        object(reader), name, configuration, names, kConfigName, kKey, icu::UnicodeString());
+    const auto [name, configuration, names, result] = readConfigFile(reader, file);
     EXPECT_FALSE(result.ok()) << c.name;
     EXPECT_NE(result.status(), kFileNotFound) << c.name;
     EXPECT_NE(result.toString(0, 1).find(file), std::string::npos)
@@ -440,22 +442,15 @@ TEST_F(ConfigFileTest, LoadsUnderTheConfigurationNameAndReleaseDropsIt) {
   const auto manager = narrow<QSKIConfigurationManagerInterface>(realService(kManager));
   ReaderHandle reader = makeReader();
 
-  icu::UnicodeString name = ustring(first);
-  QSKSmartPointer<QSKIConfigurationInterface> before;
-  QSKSequence<icu::UnicodeString> names;
-  ASSERT_TRUE(Access::read_config_file(object(reader), name, before, names, kConfigName, kKey,
-                                       icu::UnicodeString())
-                  .ok());
+  const FileRead firstRead = readConfigFile(reader, first);
+  ASSERT_TRUE(firstRead.result.ok());
+  const QSKSmartPointer<QSKIConfigurationInterface>& before = firstRead.configuration;
   EXPECT_EQ(namesOf(*registered(manager, kConfigName)), namesOf(*before));
 
   // A second load without the release step drops the first configuration
   // before it asks for one; holders of the first keep its content.
-  name = ustring(second);
-  QSKSmartPointer<QSKIConfigurationInterface> after;
-  QSKSequence<icu::UnicodeString> second_names;
-  ASSERT_TRUE(Access::read_config_file(object(reader), name, after, second_names, kConfigName, kKey,
-                                       icu::UnicodeString())
-                  .ok());
+  const auto [_, after, second_names, result] = readConfigFile(reader, second);
+  ASSERT_TRUE(result.ok());
   EXPECT_NE(after.get(), before.get());
   ASSERT_EQ(second_names.length(), 1u);
   EXPECT_EQ(utf8(second_names[0]), "node_classes.b.c");
@@ -508,13 +503,7 @@ TEST_F(ConfigFileTest, ALoadEndsWithTheReleaseStepUnlessKeptOrLeftByAnException)
 
 TEST_F(ConfigFileTest, ReleaseWithoutAManagerOnlyEmptiesTheName) {
   ReaderHandle reader = makeReader();
-  icu::UnicodeString name(u"missing.xml");
-  QSKSmartPointer<QSKIConfigurationInterface> configuration;
-  QSKSequence<icu::UnicodeString> names;
-  EXPECT_EQ(Access::read_config_file(object(reader), name, configuration, names, kConfigName, kKey,
-                                     icu::UnicodeString())
-                .status(),
-            kFileNotFound);
+  EXPECT_EQ(readConfigFile(reader, "missing.xml").result.status(), kFileNotFound);
   EXPECT_EQ(Access::config_name(object(reader)), kConfigName);
   EXPECT_FALSE(Access::holds_config_manager(object(reader)));
   Access::release_configuration(object(reader));
