@@ -544,9 +544,7 @@ TEST_F(DfwConfigTest, CheckOfADirectoryReadsOnlyWhatItHolds) {
   EXPECT_EQ(runTool({"--resource", dir_.path(), "check", empty + "/"}, options).out, r.out);
 
   const ProcessResult notThere = runTool({"check", dir_.file("absent")}, options);
-  EXPECT_EQ(notThere.exitCode, 2) << describe(notThere);
-  EXPECT_EQ(notThere.out, "");
-  EXPECT_THAT(notThere.err, HasSubstr(dir_.file("absent") + " is not a directory"));
+  EXPECT_TRUE(isBadUsage(notThere, dir_.file("absent") + " is not a directory"));
 }
 
 // Without DIR each read finds its file as the framework would, and its line

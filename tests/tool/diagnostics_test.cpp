@@ -392,9 +392,7 @@ TEST(DfwConfigDiagnostics, SwitchingAnUnknownCodeOrAnErrorIsBadUsage) {
     std::vector<std::string> args{"ncc", examplesDirectory() + "/NCC.xml"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const ProcessResult r = runTool(args);
-    EXPECT_EQ(r.exitCode, 2) << c.name << "\n" << describe(r);
-    EXPECT_EQ(r.out, "") << c.name;
-    EXPECT_THAT(r.err, HasSubstr(c.message)) << c.name;
+    EXPECT_TRUE(isBadUsage(r, c.message)) << c.name;
   }
 }
 

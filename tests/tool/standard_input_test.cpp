@@ -152,9 +152,7 @@ TEST_F(StandardInputTest, MisuseIsBadUsage) {
   };
   for (const auto& c : cases) {
     const ProcessResult r = run(c.args, kNcc);
-    EXPECT_EQ(r.exitCode, 2) << c.name << "\n" << describe(r);
-    EXPECT_EQ(r.out, "") << c.name;
-    EXPECT_THAT(r.err, HasSubstr(c.message)) << c.name;
+    EXPECT_TRUE(isBadUsage(r, c.message)) << c.name;
   }
 }
 

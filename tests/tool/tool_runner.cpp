@@ -38,6 +38,15 @@ ProcessResult runToolAsPrivateHost(const std::vector<std::string>& args, const P
   return runAsPrivateHost(argv, host, options);
 }
 
+::testing::AssertionResult isBadUsage(const ProcessResult& r, const std::string& message) {
+  if (r.exitCode == 2 && r.out.empty() && r.err.find(message) != std::string::npos) {
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure()
+         << "not bad usage with \"" << message << "\" on standard error:\n"
+         << describe(r);
+}
+
 std::string examplesDirectory() { return std::string(QSK_SOURCE_DIR) + "/examples"; }
 
 std::string configuration(const std::string& body) {

@@ -1,6 +1,8 @@
 // Runs the built dfwconfig as a user would.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@ ProcessResult runToolAt(const std::string& tool, const std::vector<std::string>&
 // REQUIRES: privateHostsUsable().
 ProcessResult runToolAsPrivateHost(const std::vector<std::string>& args, const PrivateHost& host,
                                    ProcessOptions options = {});
+// Success when `r` is bad usage: exit status 2, nothing on standard output
+// and `message` within standard error.
+::testing::AssertionResult isBadUsage(const ProcessResult& r, const std::string& message);
 // The examples/ folder of the source tree.
 std::string examplesDirectory();
 // A configuration file of `body` (lines inside the document element).
