@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/support/node_class_files.h"
 #include "tests/support/platform_facts.h"
 #include "tests/tool/tool_runner.h"
 
@@ -104,27 +105,8 @@ TEST_F(NeovimTest, ATypoIsFlaggedAtItsNameAndTheQuickFixCorrectsIt) {
 }
 
 TEST_F(NeovimTest, ANodeClassMissingFromNccIsFlaggedUntilNccGainsIt) {
-  const std::string rsm = dir_.write("conf/RSM.xml",
-                                     "<configuration>\n"
-                                     "  <RSM>\n"
-                                     "    <remote>\n"
-                                     "      <families>\n"
-                                     "        <storage>\n"
-                                     "          <node_class_name>bignode</node_class_name>\n"
-                                     "          <services>QSK.Storage.Archive</services>\n"
-                                     "        </storage>\n"
-                                     "      </families>\n"
-                                     "    </remote>\n"
-                                     "  </RSM>\n"
-                                     "</configuration>\n");
-  const std::string ncc = dir_.write("conf/NCC.xml",
-                                     "<configuration>\n"
-                                     "  <node_classes>\n"
-                                     "    <smallnode>\n"
-                                     "      <max_processes type=\"int\">2</max_processes>\n"
-                                     "    </smallnode>\n"
-                                     "  </node_classes>\n"
-                                     "</configuration>\n");
+  const std::string rsm = dir_.write("conf/RSM.xml", kRsmNamingBignode);
+  const std::string ncc = dir_.write("conf/NCC.xml", nccDefining("smallnode"));
   // The RSM file stays as it is; NCC's buffer gains the node class.
   const Json report = edit(rsm, {{"LSP_FIX", "none"},
                                  {"LSP_OTHER", ncc},

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/node_class_files.h"
 #include "tests/tool/tool_runner.h"
 
 namespace QSK::Testing {
@@ -58,6 +59,22 @@ Json didOpen(const std::string& uri, const std::string& text, int version = 1) {
 Json range(int line, int character, int endLine, int endCharacter) {
   return {{"start", {{"line", line}, {"character", character}}},
           {"end", {{"line", endLine}, {"character", endCharacter}}}};
+}
+
+// `text` as the whole of `uri` in its `version`.
+Json didChange(const std::string& uri, int version, const std::string& text) {
+  return notification("textDocument/didChange",
+                      {{"textDocument", {{"uri", uri}, {"version", version}}},
+                       {"contentChanges", {{{"text", text}}}}});
+}
+
+// A request for the code actions of `uri` within `where`, with no
+// diagnostics in its context.
+Json codeActionRequest(int id, const std::string& uri, Json where) {
+  return request(id, "textDocument/codeAction",
+                 {{"textDocument", {{"uri", uri}}},
+                  {"range", std::move(where)},
+                  {"context", {{"diagnostics", Json::array()}}}});
 }
 
 // What one session wrote.
@@ -229,11 +246,7 @@ TEST(LspProtocolTest, BadMessagesGetTheirErrors) {
       {"params of the wrong type",
        framed(request(7, "textDocument/codeAction", {{"textDocument", {{"uri", 3}}}})), 7, -32602},
       {"a document that is not open",
-       framed(request(8, "textDocument/codeAction",
-                      {{"textDocument", {{"uri", "file:///nowhere/RSM.xml"}}},
-                       {"range", range(0, 0, 0, 0)},
-                       {"context", {{"diagnostics", Json::array()}}}})),
-       8, -32602},
+       framed(codeActionRequest(8, "file:///nowhere/RSM.xml", range(0, 0, 0, 0))), 8, -32602},
       {"a second initialize", framed(initializeRequest()), 1, -32600},
   };
   for (const auto& c : cases) {
@@ -387,15 +400,10 @@ TEST(LspDiagnosticsTest, IncrementalChangesCountUtf16Units) {
 TEST(LspDiagnosticsTest, FullChangesAndCloseReplaceThem) {
   TempDir dir;
   const std::string uri = uriOf(dir.file("RSM.xml"));
-  const Session s = serve(sessionOf(
-      {didOpen(uri, "<configuration/>\n"),
-       notification("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
-                                               {"contentChanges", {{{"text", kRsmWithTypo}}}}}),
-       request(5, "textDocument/codeAction",
-               {{"textDocument", {{"uri", uri}}},
-                {"range", range(3, 0, 3, 10)},
-                {"context", {{"diagnostics", Json::array()}}}}),
-       notification("textDocument/didClose", {{"textDocument", {{"uri", uri}}}})}));
+  const Session s =
+      serve(sessionOf({didOpen(uri, "<configuration/>\n"), didChange(uri, 2, kRsmWithTypo),
+                       codeActionRequest(5, uri, range(3, 0, 3, 10)),
+                       notification("textDocument/didClose", {{"textDocument", {{"uri", uri}}}})}));
   const std::vector<Json> published = s.published(uri);
   ASSERT_GE(published.size(), 2u) << Json(s.messages).dump(1);
   // The code action waited for the check of version 2.
@@ -461,26 +469,6 @@ TEST(LspDiagnosticsTest, SettingsChangedLaterApplyToOpenDocuments) {
   EXPECT_TRUE(shown);
 }
 
-constexpr const char* kRsmNamingBignode =
-    "<configuration>\n"
-    "  <RSM>\n"
-    "    <remote>\n"
-    "      <families>\n"
-    "        <storage>\n"
-    "          <node_class_name>bignode</node_class_name>\n"
-    "          <services>QSK.Storage.Archive</services>\n"
-    "        </storage>\n"
-    "      </families>\n"
-    "    </remote>\n"
-    "  </RSM>\n"
-    "</configuration>\n";
-
-std::string nccDefining(const std::string& nodeClass) {
-  return "<configuration>\n  <node_classes>\n    <" + nodeClass +
-         ">\n      <max_processes type=\"int\">2</max_processes>\n    </" + nodeClass +
-         ">\n  </node_classes>\n</configuration>\n";
-}
-
 std::vector<std::string> codesOf(const Json& published) {
   std::vector<std::string> codes;
   for (const Json& d : published["diagnostics"]) codes.push_back(d["code"]);
@@ -505,11 +493,6 @@ TEST(LspDiagnosticsTest, TheWorkspacesNccFileDecidesTheNodeClasses) {
 
   const std::string rsmUri = uriOf(rsm);
   const std::string nccUri = uriOf(ncc);
-  const auto changeNcc = [&](int version, const std::string& text) {
-    return notification("textDocument/didChange",
-                        {{"textDocument", {{"uri", nccUri}, {"version", version}}},
-                         {"contentChanges", {{{"text", text}}}}});
-  };
   // The file on disk, then the open buffer, which gains the node class.
   const Session s = serve(sessionOf({didOpen(rsmUri, kRsmNamingBignode)}));
   const std::vector<Json> fromDisk = s.published(rsmUri);
@@ -528,7 +511,7 @@ TEST(LspDiagnosticsTest, TheWorkspacesNccFileDecidesTheNodeClasses) {
 
   const Session edited = serve(
       sessionOf({didOpen(rsmUri, kRsmNamingBignode), didOpen(nccUri, nccDefining("smallnode")),
-                 changeNcc(2, nccDefining("bignode"))}));
+                 didChange(nccUri, 2, nccDefining("bignode"))}));
   const std::vector<Json> published = edited.published(rsmUri);
   ASSERT_FALSE(published.empty()) << Json(edited.messages).dump(1);
   EXPECT_THAT(published.back()["diagnostics"], IsEmpty()) << published.back().dump(1);
@@ -743,9 +726,7 @@ TEST(LspFeaturesTest, DscHoverShowsTheResolvedAddresses) {
   std::vector<Json> messages{didOpen(uri, kDscToExplain)};
   requestHovers(messages, 10, uri, read);
   messages.push_back(at(30, "textDocument/completion", uri, 2, 6));
-  messages.push_back(notification("textDocument/didChange",
-                                  {{"textDocument", {{"uri", uri}, {"version", 2}}},
-                                   {"contentChanges", Json::array({{{"text", kDscToExplain}}})}}));
+  messages.push_back(didChange(uri, 2, kDscToExplain));
   messages.push_back(at(31, "textDocument/hover", uri, 2, 6));
   messages.push_back(notification("workspace/didChangeConfiguration",
                                   {{"settings", {{"resolveHostNames", false}}}}));
@@ -811,14 +792,8 @@ TEST(LspProtocolTest, CancelledRequestsAnswerRequestCancelled) {
   TempDir dir;
   const std::string uri = uriOf(dir.file("RSM.xml"));
   const Session s = serve(sessionOf(
-      {didOpen(uri, kRsmWithTypo),
-       notification("textDocument/didChange", {{"textDocument", {{"uri", uri}, {"version", 2}}},
-                                               {"contentChanges", {{{"text", kRsmWithTypo}}}}}),
-       request(5, "textDocument/codeAction",
-               {{"textDocument", {{"uri", uri}}},
-                {"range", range(3, 0, 3, 10)},
-                {"context", {{"diagnostics", Json::array()}}}}),
-       notification("$/cancelRequest", {{"id", 5}}),
+      {didOpen(uri, kRsmWithTypo), didChange(uri, 2, kRsmWithTypo),
+       codeActionRequest(5, uri, range(3, 0, 3, 10)), notification("$/cancelRequest", {{"id", 5}}),
        // Cancelling what is answered, or was never asked, changes nothing.
        notification("$/cancelRequest", {{"id", 1}}), notification("$/cancelRequest", {{"id", 77}})},
       // The change's check waits long enough for the cancellation to come.
