@@ -11,14 +11,12 @@ namespace {
 
 void writeResult(JsonWriter& json, const QSKResult_22_9& result) {
   json.beginObject();
-  json.key("status");
-  json.number(result.status());
+  json.member("status", result.status());
   json.key("params");
   json.beginArray();
   for (int i = 0; i < result.paramCount(); ++i) json.text(result.param(i));
   json.endArray();
-  json.key("text");
-  json.text(result.toString(0, 1));
+  json.member("text", result.toString(0, 1));
   json.endObject();
 }
 
@@ -39,19 +37,12 @@ const char* sourceKind(FileSource::Kind kind) {
 
 void writeSource(JsonWriter& json, const FileSource& source) {
   json.beginObject();
-  json.key("kind");
-  json.text(sourceKind(source.kind));
-  json.key("key");
-  json.text(source.key);
+  json.member("kind", sourceKind(source.kind));
+  json.member("key", source.key);
   if (source.kind == FileSource::Kind::kDefault) {
-    json.key("name");
-    json.text(source.name);
+    json.member("name", source.name);
     json.key("resourceDirectory");
-    if (source.resource.empty()) {
-      json.null();
-    } else {
-      json.text(source.resource);
-    }
+    json.textOrNull(source.resource);
   }
   json.endObject();
 }
@@ -96,39 +87,26 @@ void numberOrNull(JsonWriter& json, std::int32_t number) {
 
 void writeDiagnostic(JsonWriter& json, const Diagnostic& diagnostic) {
   json.beginObject();
-  json.key("severity");
-  json.text(severityName(diagnostic.severity));
-  json.key("code");
-  json.text(diagnostic.code);
-  json.key("message");
-  json.text(diagnostic.message);
-  json.key("file");
-  json.text(diagnostic.file);
+  json.member("severity", severityName(diagnostic.severity));
+  json.member("code", diagnostic.code);
+  json.member("message", diagnostic.message);
+  json.member("file", diagnostic.file);
   json.key("line");
   numberOrNull(json, diagnostic.line);
   json.key("column");
   numberOrNull(json, diagnostic.column);
   json.key("entry");
-  if (diagnostic.entry.empty()) {
-    json.null();
-  } else {
-    json.text(diagnostic.entry);
-  }
+  json.textOrNull(diagnostic.entry);
   if (!diagnostic.replacements.empty()) {
     json.key("replacements");
     json.beginArray();
     for (const Framework::Remoting::ConfigReplacement& edit : diagnostic.replacements) {
       json.beginObject();
-      json.key("file");
-      json.text(edit.file);
-      json.key("line");
-      json.number(edit.line);
-      json.key("column");
-      json.number(edit.column);
-      json.key("text");
-      json.text(edit.text);
-      json.key("replacement");
-      json.text(edit.replacement);
+      json.member("file", edit.file);
+      json.member("line", edit.line);
+      json.member("column", edit.column);
+      json.member("text", edit.text);
+      json.member("replacement", edit.replacement);
       json.endObject();
     }
     json.endArray();
@@ -138,10 +116,8 @@ void writeDiagnostic(JsonWriter& json, const Diagnostic& diagnostic) {
 
 void writeOutcome(JsonWriter& json, const ReadOutcome& outcome) {
   json.beginObject();
-  json.key("operation");
-  json.text(outcome.operation->name);
-  json.key("file");
-  json.text(outcome.file);
+  json.member("operation", outcome.operation->name);
+  json.member("file", outcome.file);
   if (outcome.source.kind != FileSource::Kind::kUnstated) {
     json.key("source");
     writeSource(json, outcome.source);
@@ -162,20 +138,15 @@ void writeOutcome(JsonWriter& json, const ReadOutcome& outcome) {
   json.endArray();
   json.key("summary");
   json.beginObject();
-  json.key("errors");
-  json.number(static_cast<std::int64_t>(outcome.found.errors));
-  json.key("warnings");
-  json.number(static_cast<std::int64_t>(outcome.found.warnings));
-  json.key("omitted");
-  json.number(static_cast<std::int64_t>(outcome.found.errors + outcome.found.warnings -
-                                        outcome.diagnostics.size()));
+  json.member("errors", static_cast<std::int64_t>(outcome.found.errors));
+  json.member("warnings", static_cast<std::int64_t>(outcome.found.warnings));
+  json.member("omitted", static_cast<std::int64_t>(outcome.found.errors + outcome.found.warnings -
+                                                   outcome.diagnostics.size()));
   json.endObject();
   json.key("tool");
   json.beginObject();
-  json.key("name");
-  json.text(kToolName);
-  json.key("version");
-  json.text(kToolVersion);
+  json.member("name", kToolName);
+  json.member("version", kToolVersion);
   json.endObject();
   json.endObject();
 }
@@ -205,8 +176,7 @@ std::string infoJsonText(const std::vector<std::pair<std::string, std::string>>&
   JsonWriter json(text);
   json.beginObject();
   for (const auto& [key, value] : entries) {
-    json.key(key);
-    json.text(value);
+    json.member(key, value);
   }
   json.endObject();
   text += '\n';

@@ -35,6 +35,14 @@ void JsonWriter::null() {
   out_ += "null";
 }
 
+void JsonWriter::textOrNull(std::string_view value) {
+  if (value.empty()) {
+    null();
+  } else {
+    text(value);
+  }
+}
+
 void JsonWriter::startValue() {
   if (afterKey_) {
     afterKey_ = false;

@@ -30,6 +30,17 @@ class JsonWriter {
   void number(std::int64_t value);
   void flag(bool value);
   void null();
+  // `value`, or null when it is empty.
+  void textOrNull(std::string_view value);
+  // A member of the open object: its key, then its value.
+  void member(std::string_view name, std::string_view value) {
+    key(name);
+    text(value);
+  }
+  void member(std::string_view name, std::int64_t value) {
+    key(name);
+    number(value);
+  }
 
  private:
   // Before a value: a comma and a new line unless it follows its key.

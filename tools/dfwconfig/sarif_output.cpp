@@ -48,8 +48,7 @@ std::string percentEncoded(std::string_view path, bool keepColon) {
 void textMessage(JsonWriter& json, std::string_view key, std::string_view text) {
   json.key(key);
   json.beginObject();
-  json.key("text");
-  json.text(text);
+  json.member("text", text);
   json.endObject();
 }
 
@@ -59,20 +58,16 @@ const char* levelOf(Severity severity) {
 
 void writeRule(JsonWriter& json, const Rule& rule) {
   json.beginObject();
-  json.key("id");
-  json.text(rule.code);
+  json.member("id", rule.code);
   textMessage(json, "shortDescription", rule.summary);
   json.key("help");
   json.beginObject();
-  json.key("text");
-  json.text(rule.help);
-  json.key("markdown");
-  json.text(rule.helpMarkdown);
+  json.member("text", rule.help);
+  json.member("markdown", rule.helpMarkdown);
   json.endObject();
   json.key("defaultConfiguration");
   json.beginObject();
-  json.key("level");
-  json.text(levelOf(rule.severity));
+  json.member("level", levelOf(rule.severity));
   json.endObject();
   json.endObject();
 }
@@ -86,11 +81,9 @@ void writeArtifactLocation(JsonWriter& json, std::string_view file,
   const std::string uri = artifactUri(file, workingDirectory);
   json.key("artifactLocation");
   json.beginObject();
-  json.key("uri");
-  json.text(uri);
+  json.member("uri", uri);
   if (!uri.starts_with("file:") && !workingDirectory.empty()) {
-    json.key("uriBaseId");
-    json.text(kWorkingDirectoryBase);
+    json.member("uriBaseId", kWorkingDirectoryBase);
   }
   json.endObject();
 }
@@ -105,11 +98,9 @@ void writePhysicalLocation(JsonWriter& json, std::string_view file, std::int32_t
   if (line > 0) {
     json.key("region");
     json.beginObject();
-    json.key("startLine");
-    json.number(line);
+    json.member("startLine", line);
     if (column > 0) {
-      json.key("startColumn");
-      json.number(column);
+      json.member("startColumn", column);
     }
     json.endObject();
   }
@@ -125,8 +116,7 @@ void writeLocation(JsonWriter& json, const Diagnostic& diagnostic,
     json.key("logicalLocations");
     json.beginArray();
     json.beginObject();
-    json.key("fullyQualifiedName");
-    json.text(diagnostic.entry);
+    json.member("fullyQualifiedName", diagnostic.entry);
     json.endObject();
     json.endArray();
   }
@@ -173,19 +163,14 @@ void writeFix(JsonWriter& json, const Diagnostic& diagnostic, const std::string&
       json.beginObject();
       json.key("deletedRegion");
       json.beginObject();
-      json.key("startLine");
-      json.number(edit.line);
-      json.key("startColumn");
-      json.number(edit.column);
-      json.key("endLine");
-      json.number(endLine);
-      json.key("endColumn");
-      json.number(endColumn);
+      json.member("startLine", edit.line);
+      json.member("startColumn", edit.column);
+      json.member("endLine", endLine);
+      json.member("endColumn", endColumn);
       json.endObject();
       json.key("insertedContent");
       json.beginObject();
-      json.key("text");
-      json.text(edit.replacement);
+      json.member("text", edit.replacement);
       json.endObject();
       json.endObject();
     }
@@ -200,16 +185,13 @@ void writeFix(JsonWriter& json, const Diagnostic& diagnostic, const std::string&
 void writeResult(JsonWriter& json, const Diagnostic& diagnostic,
                  const std::string& workingDirectory) {
   json.beginObject();
-  json.key("ruleId");
-  json.text(diagnostic.code);
+  json.member("ruleId", diagnostic.code);
   const auto all = rules();
   for (std::size_t index = 0; index < all.size(); ++index) {
     if (all[index].code != diagnostic.code) continue;
-    json.key("ruleIndex");
-    json.number(static_cast<std::int64_t>(index));
+    json.member("ruleIndex", static_cast<std::int64_t>(index));
   }
-  json.key("level");
-  json.text(levelOf(diagnostic.severity));
+  json.member("level", levelOf(diagnostic.severity));
   textMessage(json, "message", diagnostic.message);
   if (!diagnostic.file.empty()) {
     json.key("locations");
@@ -254,10 +236,8 @@ std::string sarifLogText(const std::vector<ReadOutcome>& outcomes,
   std::string text;
   JsonWriter json(text);
   json.beginObject();
-  json.key("$schema");
-  json.text("https://json.schemastore.org/sarif-2.1.0.json");
-  json.key("version");
-  json.text("2.1.0");
+  json.member("$schema", "https://json.schemastore.org/sarif-2.1.0.json");
+  json.member("version", "2.1.0");
   json.key("runs");
   json.beginArray();
   json.beginObject();
@@ -265,10 +245,8 @@ std::string sarifLogText(const std::vector<ReadOutcome>& outcomes,
   json.beginObject();
   json.key("driver");
   json.beginObject();
-  json.key("name");
-  json.text(kToolName);
-  json.key("version");
-  json.text(kToolVersion);
+  json.member("name", kToolName);
+  json.member("version", kToolVersion);
   json.key("rules");
   json.beginArray();
   for (const Rule& rule : rules()) writeRule(json, rule);
@@ -288,8 +266,7 @@ std::string sarifLogText(const std::vector<ReadOutcome>& outcomes,
     json.endObject();
   }
   // Columns are counted in characters, not in UTF-16 code units.
-  json.key("columnKind");
-  json.text("unicodeCodePoints");
+  json.member("columnKind", "unicodeCodePoints");
   json.key("results");
   json.beginArray();
   for (const ReadOutcome& outcome : outcomes) {
