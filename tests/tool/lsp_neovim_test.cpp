@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "tests/support/node_class_files.h"
+#include "tests/support/lsp_documents.h"
 #include "tests/support/platform_facts.h"
 #include "tests/tool/tool_runner.h"
 
@@ -72,14 +72,7 @@ Json stepsOf(const Json& report) {
 }
 
 TEST_F(NeovimTest, ATypoIsFlaggedAtItsNameAndTheQuickFixCorrectsIt) {
-  const std::string file = dir_.write("conf/RSM.xml",
-                                      "<configuration>\n"
-                                      "  <RSM>\n"
-                                      "    <local>\n"
-                                      "      <servcies>QSK.Util.Timer</servcies>\n"
-                                      "    </local>\n"
-                                      "  </RSM>\n"
-                                      "</configuration>\n");
+  const std::string file = dir_.write("conf/RSM.xml", kRsmWithTypo);
   // The editor's quick fix, and the user typing the correction.
   for (const char* fix : {"quickfix", "type"}) {
     SCOPED_TRACE(fix);

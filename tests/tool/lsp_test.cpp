@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/node_class_files.h"
+#include "tests/support/lsp_documents.h"
 #include "tests/tool/tool_runner.h"
 
 namespace QSK::Testing {
@@ -158,15 +158,6 @@ std::vector<Json> sessionOf(std::vector<Json> middle, Json initializationOptions
 constexpr const char* kDscHosts =
     "127.0.0.1 localhost\n"
     "192.0.2.10 v4host\n";
-
-constexpr const char* kRsmWithTypo =
-    "<configuration>\n"
-    "  <RSM>\n"
-    "    <local>\n"
-    "      <servcies>QSK.Util.Timer</servcies>\n"
-    "    </local>\n"
-    "  </RSM>\n"
-    "</configuration>\n";
 
 TEST(LspLifecycleTest, ExitStatusAndErrorsFollowTheProtocol) {
   static const struct {

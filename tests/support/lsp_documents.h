@@ -1,11 +1,21 @@
-// Configuration files of the node-class checks: an RSM file whose remote
-// family "storage" names the node class "bignode", and NCC files that
-// define one node class.
+// Documents that the language-server tests open, in the suite's own client
+// and in the editor: an RSM file with a misspelt services element, an RSM
+// file whose remote family "storage" names the node class "bignode", and NCC
+// files that define one node class.
 #pragma once
 
 #include <string>
 
 namespace QSK::Testing {
+
+inline constexpr const char* kRsmWithTypo =
+    "<configuration>\n"
+    "  <RSM>\n"
+    "    <local>\n"
+    "      <servcies>QSK.Util.Timer</servcies>\n"
+    "    </local>\n"
+    "  </RSM>\n"
+    "</configuration>\n";
 
 inline constexpr const char* kRsmNamingBignode =
     "<configuration>\n"
