@@ -27,6 +27,13 @@ class ConfigurationManagerTest : public ServicesTest {
     return configuration;
   }
 
+  // Loads `text`, written to `file`, into `configuration` under `name`.
+  QSKResult_22_9 load(QSKIConfigurationInterface& configuration, const std::string& file,
+                      const std::string& text, const std::string& name) {
+    std::uint64_t generation = 0;
+    return configuration.loadFromFile(u(dir_.write(file, text)), u(name), 0, 2, generation, 0);
+  }
+
   std::size_t entryCount(QSKIConfigurationInterface& configuration) {
     QSKSequence<icu::UnicodeString> names;
     configuration.getNames(icu::UnicodeString(), names);
@@ -39,11 +46,7 @@ class ConfigurationManagerTest : public ServicesTest {
 TEST_F(ConfigurationManagerTest, RegistersOneConfigurationPerName) {
   auto first = get("RSM");
   EXPECT_EQ(entryCount(*first), 0u) << "a new configuration is empty";
-  std::uint64_t generation = 0;
-  ASSERT_TRUE(
-      first
-          ->loadFromFile(u(dir_.write("RSM.xml", "<c><a>1</a></c>")), u("RSM"), 0, 2, generation, 0)
-          .ok());
+  ASSERT_TRUE(load(*first, "RSM.xml", "<c><a>1</a></c>", "RSM").ok());
   EXPECT_EQ(entryCount(*get("RSM")), 1u) << "a later holder gets what was loaded under the name";
   EXPECT_EQ(entryCount(*get("DSC")), 0u);
 }
@@ -53,15 +56,8 @@ TEST_F(ConfigurationManagerTest, RegistersOneConfigurationPerName) {
 TEST_F(ConfigurationManagerTest, HoldersOfOneNameKeepTheirOwnLoads) {
   auto first = get("RSM");
   auto second = get("RSM");
-  std::uint64_t generation = 0;
-  ASSERT_TRUE(
-      first
-          ->loadFromFile(u(dir_.write("one.xml", "<c><a>1</a></c>")), u("RSM"), 0, 2, generation, 0)
-          .ok());
-  ASSERT_TRUE(second
-                  ->loadFromFile(u(dir_.write("two.xml", "<c><a>1</a><b>2</b></c>")), u("RSM"), 0,
-                                 2, generation, 0)
-                  .ok());
+  ASSERT_TRUE(load(*first, "one.xml", "<c><a>1</a></c>", "RSM").ok());
+  ASSERT_TRUE(load(*second, "two.xml", "<c><a>1</a><b>2</b></c>", "RSM").ok());
   EXPECT_EQ(entryCount(*first), 1u);
   EXPECT_EQ(entryCount(*second), 2u);
   EXPECT_EQ(entryCount(*get("RSM")), 2u);
@@ -69,10 +65,7 @@ TEST_F(ConfigurationManagerTest, HoldersOfOneNameKeepTheirOwnLoads) {
 
 TEST_F(ConfigurationManagerTest, DroppedConfigurationsStayWithTheirHolders) {
   auto held = get("RSM");
-  std::uint64_t generation = 0;
-  ASSERT_TRUE(
-      held->loadFromFile(u(dir_.write("RSM.xml", "<c><a>1</a></c>")), u("RSM"), 0, 2, generation, 0)
-          .ok());
+  ASSERT_TRUE(load(*held, "RSM.xml", "<c><a>1</a></c>", "RSM").ok());
   EXPECT_TRUE(manager_->dropConfiguration(u("RSM")).ok());
   EXPECT_EQ(entryCount(*held), 1u) << "the holder keeps the loaded object";
 
@@ -88,11 +81,7 @@ TEST_F(ConfigurationManagerTest, DroppedConfigurationsStayWithTheirHolders) {
 TEST_F(ConfigurationManagerTest, ServiceRequestsShareOneManager) {
   auto second = service<QSKIConfigurationManagerInterface>("QSK.Framework.ConfigurationManager");
   auto first = get("SDC");
-  std::uint64_t generation = 0;
-  ASSERT_TRUE(
-      first
-          ->loadFromFile(u(dir_.write("SDC.xml", "<c><a>1</a></c>")), u("SDC"), 0, 2, generation, 0)
-          .ok());
+  ASSERT_TRUE(load(*first, "SDC.xml", "<c><a>1</a></c>", "SDC").ok());
   QSKSmartPointer<QSKIConfigurationInterface> through;
   ASSERT_TRUE(second->getConfiguration(u("SDC"), through).ok());
   EXPECT_EQ(entryCount(*through), 1u);
