@@ -23,8 +23,13 @@ std::string block(const std::string& name, int max_processes, const std::string&
          "'\n}\n";
 }
 
-std::string dump(const std::vector<std::string>& blocks) {
+// The dump of the whole sequence: the built-in node classes, as the "qa"
+// form shows them, then `blocks`.
+std::string dumpAfterBuiltIns(const std::vector<std::string>& blocks) {
   std::string text = "======(NCC)" + std::string(66, '=') + "\n";
+  for (const char* builtIn : {"localhost", "__default_nc__", "__system_nc__"}) {
+    text += block(builtIn, 64, kPlaceholder);
+  }
   for (const std::string& b : blocks) text += b;
   return text + std::string(77, '=') + "\n";
 }
@@ -56,12 +61,9 @@ TEST_F(NccGoldenTest, DumpsEachEntryAndTheWholeSequenceHostIndependently) {
       "</node_classes></configuration>");
   const ProcessResult result = run({file}, "nr:qa");
   ASSERT_EQ(result.exitCode, 0) << describe(result);
-  EXPECT_EQ(
-      result.out,
-      " entry[stray] names no node class, skipped\n" + block("bignode", 8, kPlaceholder) +
-          block("bignode", 8, "Big iron") +
-          dump({block("localhost", 64, kPlaceholder), block("__default_nc__", 64, kPlaceholder),
-                block("__system_nc__", 64, kPlaceholder), block("bignode", 8, "Big iron")}));
+  EXPECT_EQ(result.out, " entry[stray] names no node class, skipped\n" +
+                            block("bignode", 8, kPlaceholder) + block("bignode", 8, "Big iron") +
+                            dumpAfterBuiltIns({block("bignode", 8, "Big iron")}));
 }
 
 // Each entry's block shows its node class as all the entries so far left
@@ -78,13 +80,11 @@ TEST_F(NccGoldenTest, ANodeClassComingBackShowsWhatEarlierEntriesSet) {
                  "</configuration>");
   const ProcessResult result = run({file}, "nr:qa");
   ASSERT_EQ(result.exitCode, 0) << describe(result);
-  EXPECT_EQ(
-      result.out,
-      block("b", 2, kPlaceholder) + block("a", 64, "first") + block("b", 2, "bee") +
-          block("a", 5, "first") + block("c", 64, kPlaceholder) + block("a", 5, "second") +
-          dump({block("localhost", 64, kPlaceholder), block("__default_nc__", 64, kPlaceholder),
-                block("__system_nc__", 64, kPlaceholder), block("a", 5, "second"),
-                block("b", 2, "bee"), block("c", 64, kPlaceholder)}));
+  EXPECT_EQ(result.out, block("b", 2, kPlaceholder) + block("a", 64, "first") +
+                            block("b", 2, "bee") + block("a", 5, "first") +
+                            block("c", 64, kPlaceholder) + block("a", 5, "second") +
+                            dumpAfterBuiltIns({block("a", 5, "second"), block("b", 2, "bee"),
+                                               block("c", 64, kPlaceholder)}));
 }
 
 TEST_F(NccGoldenTest, WithoutQaTheDumpShowsTheHost) {
