@@ -9,13 +9,8 @@
 
 namespace QSK::Testing::Hardening {
 
-std::string document(const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n" + body +
-         "</configuration>\n";
-}
-
 std::string withValue(const std::string& leaf, const std::string& value) {
-  return document("<" + leaf + ">" + value + "</" + leaf + ">\n");
+  return configuration("<" + leaf + ">" + value + "</" + leaf + ">\n");
 }
 
 void expectOutcome(const BadInput& input, const std::string& path, const Json& outcome) {

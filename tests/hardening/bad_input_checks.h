@@ -24,8 +24,6 @@ inline constexpr std::int32_t kSyntaxError = 3;
 // U+FFFD in UTF-8: what stands for each byte that is not UTF-8.
 inline constexpr const char* kReplacement = "\xEF\xBF\xBD";
 
-// The XML declaration and a <configuration> element around `body`.
-std::string document(const std::string& body);
 // A document with the one leaf `leaf` holding `value`.
 std::string withValue(const std::string& leaf, const std::string& value);
 

@@ -38,8 +38,8 @@ constexpr std::int32_t kRsmErrors = 108;
 std::size_t builtInRecords(const std::string& command) { return command == "ncc" ? 3 : 0; }
 
 std::string nccLimit(const std::string& value) {
-  return document("<node_classes><n><max_processes type=\"int\">" + value +
-                  "</max_processes></n></node_classes>\n");
+  return configuration("<node_classes><n><max_processes type=\"int\">" + value +
+                       "</max_processes></n></node_classes>\n");
 }
 
 std::string repeated(const std::string& piece, std::size_t times) {
@@ -98,12 +98,14 @@ const std::vector<BadInput>& badInputs() {
         {"\"--\" inside a comment", "ncc",
          +[](const TempDir& d) {
            return d.write("in.xml",
-                          document("<!-- max -- 8 -->\n<node_classes><n><max_processes "
-                                   "type=\"int\">8</max_processes></n></node_classes>\n"));
+                          configuration("<!-- max -- 8 -->\n<node_classes><n><max_processes "
+                                        "type=\"int\">8</max_processes></n></node_classes>\n"));
          },
          kSyntaxError, ":3:10: \"--\" inside a comment", 3},
         {"a comment ending in \"--->\"", "sdc",
-         +[](const TempDir& d) { return d.write("in.xml", document("<v>x<!-- y ---></v>\n")); },
+         +[](const TempDir& d) {
+           return d.write("in.xml", configuration("<v>x<!-- y ---></v>\n"));
+         },
          kSyntaxError, ":3:12: a comment must not end in \"--->\"", 0},
         {"an XML declaration without version", "sdc",
          +[](const TempDir& d) {
@@ -118,7 +120,7 @@ const std::vector<BadInput>& badInputs() {
         {"\"]]>\" in an attribute value: accepted",
          "sdc",
          +[](const TempDir& d) {
-           return d.write("in.xml", document("<e name=\"a]]>b\">x]]&gt;</e>\n"));
+           return d.write("in.xml", configuration("<e name=\"a]]>b\">x]]&gt;</e>\n"));
          },
          0,
          "success",
@@ -219,10 +221,11 @@ const std::vector<BadInput>& badInputs() {
         {"RSM names with empty components and trailing dots",
          "rsm",
          +[](const TempDir& d) {
-           return d.write("in.xml", document("<e name=\"RSM.local.services.\">svcTrailing</e>\n"
-                                             "<e name=\"RSM.local..services\">svcInner</e>\n"
-                                             "<e name=\"RSM..services\">svcEmpty</e>\n"
-                                             "<e name=\".RSM.local.services\">svcLead</e>\n"));
+           return d.write("in.xml",
+                          configuration("<e name=\"RSM.local.services.\">svcTrailing</e>\n"
+                                        "<e name=\"RSM.local..services\">svcInner</e>\n"
+                                        "<e name=\"RSM..services\">svcEmpty</e>\n"
+                                        "<e name=\".RSM.local.services\">svcLead</e>\n"));
          },
          kRsmErrors,
          "1 structural error(s) found",
@@ -235,8 +238,8 @@ const std::vector<BadInput>& badInputs() {
           {2, "/attributes/kernel", "local"}}},
         {"NCC names of one component", "ncc",
          +[](const TempDir& d) {
-           return d.write("in.xml", document("<max_processes type=\"int\">5</max_processes>\n"
-                                             "<description>lonely</description>\n"));
+           return d.write("in.xml", configuration("<max_processes type=\"int\">5</max_processes>\n"
+                                                  "<description>lonely</description>\n"));
          },
          0, "success", 3},
     };
@@ -369,7 +372,7 @@ std::string manyEntries(std::size_t entries) {
     const std::string n = std::to_string(i);
     body += "<v" + n + ">" + n + "</v" + n + ">\n";
   }
-  return document(body);
+  return configuration(body);
 }
 
 constexpr std::size_t kManyEntries = 1000000;
@@ -429,7 +432,7 @@ TEST(UnreadableFileThroughTheTool, IsRefusedWithTheSystemsReason) {
   // The tool's user must be able to search the directory, not read the file.
   fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
-  const std::string path = dir.write("NCC.xml", document(""));
+  const std::string path = dir.write("NCC.xml", configuration(""));
   fs::permissions(path, fs::perms::none);
   std::vector<std::string> wrapper;
   if (std::ifstream(path).is_open()) {

@@ -17,8 +17,8 @@ namespace {
 // An NCC file whose node class "n" has the description `description`, so
 // that the records tell which file was read.
 std::string nccDescribing(const std::string& description) {
-  return document("<node_classes><n><description>" + description +
-                  "</description></n></node_classes>\n");
+  return configuration("<node_classes><n><description>" + description +
+                       "</description></n></node_classes>\n");
 }
 
 // dfwconfig with `args`, from `workingDirectory`, under the time guard.

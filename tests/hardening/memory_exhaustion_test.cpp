@@ -87,8 +87,8 @@ TEST(MemoryExhaustion, EndsInExit3AndAMessageNeverASignal) {
   const std::uint64_t start = startingLimit();
   ASSERT_LT(start, kEnough) << "the tool does not start within " << kEnough / kMiB << " MiB";
   for (const auto& kind : kinds) {
-    const std::string file =
-        dir.write(std::string(kind.command) + ".xml", document(numbered(kind.pattern, kind.count)));
+    const std::string file = dir.write(std::string(kind.command) + ".xml",
+                                       configuration(numbered(kind.pattern, kind.count)));
     // The JSON document and the table: each outcome built and written.
     for (const bool json : {true, false}) {
       const std::string name = std::string(kind.command) + (json ? " --json" : " (table)");
@@ -128,8 +128,9 @@ TEST(MemoryExhaustion, SeveralFilesTakeWhatOneTakes) {
 #endif
   const TempDir dir;
   // 20,000 records and one warning, with its line shown.
-  const std::string text = document(numbered("<e name=\"RSM.local.services\">svc#</e>\n", 20000) +
-                                    "<RSM><local><servcies>x</servcies></local></RSM>\n");
+  const std::string text =
+      configuration(numbered("<e name=\"RSM.local.services\">svc#</e>\n", 20000) +
+                    "<RSM><local><servcies>x</servcies></local></RSM>\n");
   std::vector<std::string> files;
   for (int i = 0; i < 8; ++i) files.push_back(dir.write("RSM" + std::to_string(i) + ".xml", text));
   const std::uint64_t start = startingLimit();

@@ -8,6 +8,7 @@
 #include "tests/hardening/bad_input_checks.h"
 #include "tests/hardening/hardening_support.h"
 #include "tests/support/test_support.h"
+#include "tests/tool/tool_runner.h"
 
 namespace QSK::Testing::Hardening {
 namespace {
@@ -25,7 +26,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 const std::string kNcc =
-    document("<node_classes><n><description>d</description></n></node_classes>\n");
+    configuration("<node_classes><n><description>d</description></n></node_classes>\n");
 
 TEST(TableLines, ControlCharactersOfFilesAndResultsAreEscaped) {
   if (reranAsPrivateHost()) return;
@@ -61,9 +62,9 @@ TEST(TableLines, ControlCharactersOfFilesAndResultsAreEscaped) {
       {"C1 control characters in a cell",
        +[](const TempDir& d) {
          return std::vector<std::string>{
-             "ncc", d.write("NCC.xml", document("<node_classes><n><description>a\xC2\x85"
-                                                "b\xC2\x9B"
-                                                "2J</description></n></node_classes>\n"))};
+             "ncc", d.write("NCC.xml", configuration("<node_classes><n><description>a\xC2\x85"
+                                                     "b\xC2\x9B"
+                                                     "2J</description></n></node_classes>\n"))};
        },
        6, 5,
        "  n                           64             0           0             0  a\\x85b\\x9b2J"},

@@ -11,6 +11,7 @@
 #include "tests/hardening/concurrent_reads.h"
 #include "tests/hardening/hardening_support.h"
 #include "tests/support/test_support.h"
+#include "tests/tool/tool_runner.h"
 
 namespace QSK::Testing::Hardening {
 namespace {
@@ -23,7 +24,7 @@ namespace {
 std::string deepRsmName(int components) {
   std::string name = "RSM.local";
   for (int i = 3; i < components; ++i) name += ".a";
-  return document("<e name=\"" + name + ".services\">svcDeep</e>\n");
+  return configuration("<e name=\"" + name + ".services\">svcDeep</e>\n");
 }
 
 const std::vector<BadInput>& deepNames() {
@@ -74,14 +75,14 @@ const std::vector<BadInput>& nonUtf8Names() {
        kSyntaxError, ":3:3: byte 0xFF is not part of a well-formed UTF-8 character", 0},
       {"an NCC node class", "ncc",
        +[](const TempDir& d) {
-         return d.write("in.xml", document("<node_classes><n\xFF><description>d</description>"
-                                           "</n\xFF></node_classes>\n"));
+         return d.write("in.xml", configuration("<node_classes><n\xFF><description>d</description>"
+                                                "</n\xFF></node_classes>\n"));
        },
        kSyntaxError, ":3:17: byte 0xFF is not part of a well-formed UTF-8 character", 3},
       {"an RSM execution type", "rsm",
        +[](const TempDir& d) {
-         return d.write("in.xml", document("<RSM><local\xFF><services>svcA</services>"
-                                           "</local\xFF></RSM>\n"));
+         return d.write("in.xml", configuration("<RSM><local\xFF><services>svcA</services>"
+                                                "</local\xFF></RSM>\n"));
        },
        kSyntaxError, ":3:12: byte 0xFF is not part of a well-formed UTF-8 character", 0},
   };

@@ -20,8 +20,8 @@ namespace {
 // An NCC file whose node class "n" has the description `description`, so
 // that the records tell which file was read.
 std::string nccDescribing(const std::string& description) {
-  return document("<node_classes><n><description>" + description +
-                  "</description></n></node_classes>\n");
+  return configuration("<node_classes><n><description>" + description +
+                       "</description></n></node_classes>\n");
 }
 
 // "$D" in `text` replaced by `directory`.

@@ -55,11 +55,6 @@ Json record(const std::string& hostName, int ipVersion, const std::string& first
               {"secondPort", secondPort}};
 }
 
-std::string dscFile(const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n" + body +
-         "</configuration>\n";
-}
-
 // Runs dfwconfig as a process whose host name is `hostName` and whose
 // resolver knows only kHosts.
 class PrivateResolverTest : public ::testing::Test {
@@ -79,7 +74,7 @@ class PrivateResolverTest : public ::testing::Test {
   // message.
   Outcome readDsc(const std::string& hostName, const std::string& body,
                   std::map<std::string, std::optional<std::string>> environment = {}) {
-    path_ = dir_.write("DSC.xml", dscFile(body));
+    path_ = dir_.write("DSC.xml", configuration(body));
     ProcessOptions options;
     options.environment = std::move(environment);
     options.environment.try_emplace("DEBUG_REMOTEBRIDGE", "dr:Nf:Np");

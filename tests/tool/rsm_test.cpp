@@ -14,11 +14,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string rsmFile(const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n" + body +
-         "</configuration>\n";
-}
-
 const std::string kRule = "=================================================\n";
 
 // Everything "rr" prints for the golden file (tests/golden/RSM.rr, "@FILE@"
@@ -107,7 +102,7 @@ TEST(RsmTool, StructuralFailuresStillListTheRecords) {
        Json::array({record("svcA", "fast"), record("svcB", "local"), record("x", "")})},
   };
   for (const auto& c : cases) {
-    const std::string path = dir.write(std::string(c.name) + "/RSM.xml", rsmFile(c.body));
+    const std::string path = dir.write(std::string(c.name) + "/RSM.xml", configuration(c.body));
     const ProcessResult r = runTool({"--json", "rsm", path});
     EXPECT_EQ(r.exitCode, 1) << c.name << "\n" << describe(r);
     const Json document = Json::parse(r.out, nullptr, false);

@@ -116,11 +116,6 @@ constexpr const char* kHosts =
     "::1 loopback-both\n"
     "::1 loopback-v6\n";
 
-std::string xml(const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n" + body +
-         "</configuration>\n";
-}
-
 // A trace line of the full format: "[file:line].function: pid[n] message",
 // behind the indent of the dump it is part of, if any.
 const std::regex kTraceLine(R"(^ *\[[^\]]*:\d+\]\.(.+?): pid\[\d+\] (.*)$)");
@@ -131,18 +126,20 @@ TEST(TraceLocation, EveryTraceLineNamesTheOperationItBelongsTo) {
 
   TempDir dir;
   const std::string rsm = dir.write(
-      "RSM.xml", xml("  <RSM>\n"
-                     "    <local><services>svcA</services><services>svc*</services></local>\n"
-                     "    <remote><services>svcB</services></remote>\n"
-                     "    <fast><services>svcC</services></fast>\n"
-                     "  </RSM>\n"));
-  const std::string ncc =
-      dir.write("NCC.xml", xml("  <stray>1</stray>\n"
+      "RSM.xml",
+      configuration("  <RSM>\n"
+                    "    <local><services>svcA</services><services>svc*</services></local>\n"
+                    "    <remote><services>svcB</services></remote>\n"
+                    "    <fast><services>svcC</services></fast>\n"
+                    "  </RSM>\n"));
+  const std::string ncc = dir.write(
+      "NCC.xml", configuration("  <stray>1</stray>\n"
                                "  <node_classes><big><max_processes type=\"int\">8</max_processes>"
                                "<description>Big</description></big></node_classes>\n"));
-  const std::string sdc = dir.write("SDC.xml", xml("  <RKServerPath>/srv/rk</RKServerPath>\n"));
+  const std::string sdc =
+      dir.write("SDC.xml", configuration("  <RKServerPath>/srv/rk</RKServerPath>\n"));
   const std::string dsc =
-      dir.write("DSC.xml", xml("  <sd><a>127.0.0.1!7001,localhost!7002</a></sd>\n"));
+      dir.write("DSC.xml", configuration("  <sd><a>127.0.0.1!7001,localhost!7002</a></sd>\n"));
   const std::string broken = dir.write("broken.xml", "<configuration><RSM>");
   const std::string missing = dir.path() + "/missing.xml";
   const std::string scopedHost = std::string("fe80::1") + platformFacts().loopbackScope;
