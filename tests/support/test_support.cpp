@@ -237,6 +237,11 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
   return text;
 }
 
+std::string configuration(const std::string& body) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n" + body +
+         "</configuration>\n";
+}
+
 std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);

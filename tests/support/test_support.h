@@ -97,5 +97,8 @@ std::string readFile(const std::string& path);
 std::string testData(const std::string& relative);
 // `text` with every `from` made `to`.
 std::string replaceAll(std::string text, const std::string& from, const std::string& to);
+// A configuration file of `body` (lines inside the document element), with
+// the XML declaration.
+std::string configuration(const std::string& body);
 
 }  // namespace QSK::Testing

@@ -49,9 +49,4 @@ ProcessResult runToolAsPrivateHost(const std::vector<std::string>& args, const P
 
 std::string examplesDirectory() { return std::string(QSK_SOURCE_DIR) + "/examples"; }
 
-std::string configuration(const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n" + body +
-         "</configuration>\n";
-}
-
 }  // namespace QSK::Testing

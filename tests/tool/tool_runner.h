@@ -29,7 +29,5 @@ ProcessResult runToolAsPrivateHost(const std::vector<std::string>& args, const P
 ::testing::AssertionResult isBadUsage(const ProcessResult& r, const std::string& message);
 // The examples/ folder of the source tree.
 std::string examplesDirectory();
-// A configuration file of `body` (lines inside the document element).
-std::string configuration(const std::string& body);
 
 }  // namespace QSK::Testing

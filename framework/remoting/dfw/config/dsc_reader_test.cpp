@@ -27,6 +27,7 @@ void PrintTo(const SDAddrInfo& r, std::ostream* os) {
 
 namespace {
 
+using QSK::Testing::configuration;
 using QSK::Testing::TempDir;
 
 class DscReaderTest : public QSK::Testing::ReaderFixture {
@@ -68,8 +69,7 @@ class DscReaderTest : public QSK::Testing::ReaderFixture {
 
   // DSC.xml with `body` (expanded) inside the document element.
   std::string writeDsc(const std::string& body) const {
-    return dir_.write("DSC.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n" +
-                                     expand(body) + "</configuration>\n");
+    return dir_.write("DSC.xml", configuration(expand(body)));
   }
   QSKResult_22_9 read(const std::string& file, QSKSequence<SDAddrInfo>& records) {
     icu::UnicodeString name = icu::UnicodeString::fromUTF8(file);

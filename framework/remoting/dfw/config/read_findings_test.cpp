@@ -33,6 +33,7 @@
 namespace QSK::Framework::Remoting {
 namespace {
 
+using QSK::Testing::configuration;
 using QSK::Testing::ExpectedFinding;
 using QSK::Testing::inFreshProcess;
 using QSK::Testing::Mistake;
@@ -104,11 +105,6 @@ std::vector<std::string> summaries(const QSKSequence<ConfigFinding>& findings) {
   std::vector<std::string> texts;
   for (const ConfigFinding& finding : findings) texts.push_back(summary(finding));
   return texts;
-}
-
-std::string xml(const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n" + body +
-         "</configuration>\n";
 }
 
 // The loop-back address of the process's IP version ("" when it has none).
@@ -267,7 +263,7 @@ std::string rsm_file_of(const std::string& path, const std::string& value) {
   for (const std::string& tag : tags) body += "<" + tag + ">";
   body += value;
   for (auto tag = tags.rbegin(); tag != tags.rend(); ++tag) body += "</" + *tag + ">";
-  return xml("  " + body + "\n");
+  return configuration("  " + body + "\n");
 }
 
 // A rule's pattern with each word for a name replaced by a name it stands for.
@@ -449,7 +445,7 @@ TEST_F(ReadFindingsTest, TheRsmRulesPatternsAreWhatTheTreeDoes) {
 
 TEST_F(ReadFindingsTest, LoadFailuresCarryWhereTheyHappened) {
   // A fault in the file: where the configuration manager found it.
-  const std::string brokenText = xml("  <a>\n    <b>1</a>\n");
+  const std::string brokenText = configuration("  <a>\n    <b>1</a>\n");
   const std::string broken = dir_.write("broken.xml", brokenText);
   {
     ReaderHandle plain = makeReader();
@@ -515,11 +511,12 @@ TEST_F(ReadFindingsTest, LoadFailuresCarryWhereTheyHappened) {
 // The service table of a reader object keeps the names of its earlier
 // reads; only a name given twice within one file is a mistake in it.
 TEST_F(ReadFindingsTest, AServiceOfAnEarlierReadIsNoDuplicate) {
-  const std::string first =
-      dir_.write("first.xml", xml("  <RSM><local><services>svcA</services></local></RSM>\n"));
-  const std::string second = dir_.write(
-      "second.xml", xml("  <RSM><remote><services>svcA</services><services>svcB</services>"
-                        "<services>svcB</services></remote></RSM>\n"));
+  const std::string first = dir_.write(
+      "first.xml", configuration("  <RSM><local><services>svcA</services></local></RSM>\n"));
+  const std::string second =
+      dir_.write("second.xml",
+                 configuration("  <RSM><remote><services>svcA</services><services>svcB</services>"
+                               "<services>svcB</services></remote></RSM>\n"));
   ReaderHandle reader = collectingReader();
   read(*reader, Kind::kRsm, first);
   const Outcome outcome = read(*reader, Kind::kRsm, second);
@@ -530,7 +527,8 @@ TEST_F(ReadFindingsTest, AServiceOfAnEarlierReadIsNoDuplicate) {
 
 TEST_F(ReadFindingsTest, NullStopsCollecting) {
   const std::string path = dir_.write(
-      "NCC.xml", xml("  <node_classes><a><max_processes>1</max_processes></a></node_classes>\n"));
+      "NCC.xml",
+      configuration("  <node_classes><a><max_processes>1</max_processes></a></node_classes>\n"));
   ReaderHandle reader = collectingReader();
   read(*reader, Kind::kNcc, path);
   ASSERT_EQ(findings_.length(), 1u);

@@ -24,6 +24,7 @@ namespace QSK::Framework::Remoting {
 namespace {
 
 using QSK::Framework::Logger::QSKILoggerInterface;
+using QSK::Testing::configuration;
 using QSK::Testing::FakeObject;
 using QSK::Testing::inFreshProcess;
 using QSK::Testing::TempDir;
@@ -32,11 +33,6 @@ using QSK::Util::RegExp::QSKIRegExpInterface;
 
 constexpr const char* kRegExpFactoryService = "QSK.Util.RegularExpressionFactory";
 constexpr const char* kLoggerService = "QSK.Framework.Logger";
-
-std::string rsmFile(const std::string& body) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n" + body +
-         "</configuration>\n";
-}
 
 // A record as "name{kernel|family|nodeClass}"; the other nine attributes are
 // appended only when set, so that a stray value shows.
@@ -148,7 +144,7 @@ TEST_F(RsmReaderTest, RecordsAndResultOfAFile) {
        {"svcA{fast||}", "svcB{||}"}},
   };
   for (const auto& c : cases) {
-    std::string path = dir.write(std::string(c.name) + "/RSM.xml", rsmFile(c.body));
+    std::string path = dir.write(std::string(c.name) + "/RSM.xml", configuration(c.body));
     const std::string written = path;
     ReaderHandle reader = makeReader();
     QSKSequence<RSMService> records;
@@ -167,12 +163,12 @@ TEST_F(RsmReaderTest, RecordsAndResultOfAFile) {
 // A caller keeps the records as long as it likes: their texts take no more
 // room than they need (names of 16 to 30 bytes used to take 30).
 TEST_F(RsmReaderTest, RecordTextsTakeNoMoreRoomThanTheyNeed) {
-  std::string path =
-      dir.write("RSM.xml", rsmFile("<RSM><remote><families><family_of_long_name>"
-                                   "<node_class_name>node_class_of_long_name</node_class_name>"
-                                   "<services>service_0123456789</services>"
-                                   "<services>service_of_twenty_nine_bytes</services>"
-                                   "</family_of_long_name></families></remote></RSM>\n"));
+  std::string path = dir.write(
+      "RSM.xml", configuration("<RSM><remote><families><family_of_long_name>"
+                               "<node_class_name>node_class_of_long_name</node_class_name>"
+                               "<services>service_0123456789</services>"
+                               "<services>service_of_twenty_nine_bytes</services>"
+                               "</family_of_long_name></families></remote></RSM>\n"));
   ReaderHandle reader = makeReader();
   QSKSequence<RSMService> records;
   const QSKResult_22_9 result = read(reader, path, records);
@@ -192,9 +188,10 @@ TEST_F(RsmReaderTest, RecordTextsTakeNoMoreRoomThanTheyNeed) {
 }
 
 TEST_F(RsmReaderTest, KeepsTheTreeOfTheLastReadWithoutUnlistedGroups) {
-  std::string path = dir.write("RSM.xml", rsmFile("<RSM><local><services>svcA</services></local>"
-                                                  "<remote><services list=\"true\"/></remote>"
-                                                  "</RSM>\n"));
+  std::string path =
+      dir.write("RSM.xml", configuration("<RSM><local><services>svcA</services></local>"
+                                         "<remote><services list=\"true\"/></remote>"
+                                         "</RSM>\n"));
   ReaderHandle reader = makeReader();
   QSKSequence<RSMService> records;
   ASSERT_TRUE(read(reader, path, records).ok());
@@ -211,11 +208,11 @@ TEST_F(RsmReaderTest, KeepsTheTreeOfTheLastReadWithoutUnlistedGroups) {
 
 TEST_F(RsmReaderTest, LaterReadsAppendAndKeepEarlierServices) {
   std::string first =
-      dir.write("first/RSM.xml", rsmFile("<RSM><local><services>svcA</services>"
-                                         "<services>svcB</services></local></RSM>\n"));
+      dir.write("first/RSM.xml", configuration("<RSM><local><services>svcA</services>"
+                                               "<services>svcB</services></local></RSM>\n"));
   std::string second =
-      dir.write("second/RSM.xml", rsmFile("<RSM><remote><services>svcA</services>"
-                                          "<services>svcC</services></remote></RSM>\n"));
+      dir.write("second/RSM.xml", configuration("<RSM><remote><services>svcA</services>"
+                                                "<services>svcC</services></remote></RSM>\n"));
   ReaderHandle reader = makeReader();
   QSKSequence<RSMService> records;
   records.append(RSMService{"earlier", {}});
@@ -238,7 +235,7 @@ TEST_F(RsmReaderTest, ReadingOneFileAgainAndAgainKeepsTheServiceNamesBounded) {
   body += "</local><remote>";
   for (int i = 0; i < 300; ++i) body += "<services>svc" + std::to_string(i) + "</services>";
   body += "</remote></RSM>\n";
-  const std::string file = dir.write("RSM.xml", rsmFile(body));
+  const std::string file = dir.write("RSM.xml", configuration(body));
   ReaderHandle reader = makeReader();
   const RSMServiceTable& table = DfwConfigReaderTestAccess::rsm_service_table(object(reader));
   std::vector<std::string> first_records;
@@ -259,13 +256,13 @@ TEST_F(RsmReaderTest, ReadingOneFileAgainAndAgainKeepsTheServiceNamesBounded) {
 }
 
 TEST_F(RsmReaderTest, ReleasesTheConfigurationOnEveryReturn) {
-  const std::string good = dir.write("good.xml", rsmFile("<RSM><local><services>a</services>"
-                                                         "</local></RSM>\n"));
-  const std::string noRsm = dir.write("norsm.xml", rsmFile("<apps><services>a</services>"
-                                                           "</apps>\n"));
-  const std::string bad = dir.write("bad.xml", rsmFile("<RSM><x><services>a</services>"
-                                                       "</x></RSM>\n"));
-  const std::string broken = dir.write("broken.xml", rsmFile("<RSM><local>"));
+  const std::string good = dir.write("good.xml", configuration("<RSM><local><services>a</services>"
+                                                               "</local></RSM>\n"));
+  const std::string noRsm = dir.write("norsm.xml", configuration("<apps><services>a</services>"
+                                                                 "</apps>\n"));
+  const std::string bad = dir.write("bad.xml", configuration("<RSM><x><services>a</services>"
+                                                             "</x></RSM>\n"));
+  const std::string broken = dir.write("broken.xml", configuration("<RSM><local>"));
   const struct {
     const char* name;
     std::string path;
@@ -299,7 +296,7 @@ TEST_F(RsmReaderTest, ReleasesTheConfigurationOnEveryReturn) {
 
 TEST_F(RsmReaderTest, FileNamedByTheEnvironment) {
   const std::string path =
-      dir.write("RSM.xml", rsmFile("<RSM><local><services>svcE</services></local></RSM>\n"));
+      dir.write("RSM.xml", configuration("<RSM><local><services>svcE</services></local></RSM>\n"));
   setQSKEnvValue_22_9("RemotingSMConfigFile", path);
   ReaderHandle reader = makeReader();
   QSKSequence<RSMService> records;
@@ -397,7 +394,7 @@ TEST_F(RsmReaderTest, RefusedPatternIsReportedToTheLogger) {
     FakeLogger logger;
     serve(kRegExpFactoryService, factory);
     serve(kLoggerService, logger);
-    std::string path = dir.write("RSM.xml", rsmFile(kPatternBody));
+    std::string path = dir.write("RSM.xml", configuration(kPatternBody));
     ReaderHandle reader = makeReader();
     QSKSequence<RSMService> records;
     records.append(RSMService{"earlier", {}});
@@ -446,7 +443,7 @@ TEST_F(RsmReaderTest, WithoutLoggerTheRejectionGoesToStandardOutput) {
       FakeFactory factory(c.withMatcher ? &matcher : nullptr);
       serve(kRegExpFactoryService, factory);
       host().unregisterService(kLoggerService);
-      std::string path = dir.write("RSM.xml", rsmFile(kPatternBody));
+      std::string path = dir.write("RSM.xml", configuration(kPatternBody));
       ReaderHandle reader = makeReader();
       QSKSequence<RSMService> records;
 
@@ -480,7 +477,7 @@ TEST_F(RsmReaderTest, UnusableFactoryServiceFailsTheRead) {
     } else {
       serve(kRegExpFactoryService, notAFactory);
     }
-    std::string path = dir.write("RSM.xml", rsmFile(kPatternBody));
+    std::string path = dir.write("RSM.xml", configuration(kPatternBody));
     ReaderHandle reader = makeReader();
     QSKSequence<RSMService> records;
     try {

@@ -26,6 +26,7 @@ void PrintTo(const RKPathInfo& r, std::ostream* os) {
 
 namespace {
 
+using QSK::Testing::configuration;
 using QSK::Testing::TempDir;
 
 constexpr const char* kSystemUtils = "QSK.Util.SystemUtils";
@@ -33,8 +34,7 @@ constexpr const char* kSystemUtils = "QSK.Util.SystemUtils";
 class SdcReaderTest : public QSK::Testing::ReaderFixture {
  protected:
   std::string writeSdc(const std::string& relative, const std::string& body) const {
-    return dir_.write(relative, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<configuration>\n" +
-                                    body + "</configuration>\n");
+    return dir_.write(relative, configuration(body));
   }
   QSKResult_22_9 read(const std::string& file, QSKSequence<RKPathInfo>& records) {
     icu::UnicodeString name = icu::UnicodeString::fromUTF8(file);
