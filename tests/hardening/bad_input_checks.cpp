@@ -9,6 +9,11 @@
 
 namespace QSK::Testing::Hardening {
 
+std::string nccDescribing(const std::string& description) {
+  return configuration("<node_classes><n><description>" + description +
+                       "</description></n></node_classes>\n");
+}
+
 std::string withValue(const std::string& leaf, const std::string& value) {
   return configuration("<" + leaf + ">" + value + "</" + leaf + ">\n");
 }

@@ -24,6 +24,9 @@ inline constexpr std::int32_t kSyntaxError = 3;
 // U+FFFD in UTF-8: what stands for each byte that is not UTF-8.
 inline constexpr const char* kReplacement = "\xEF\xBF\xBD";
 
+// An NCC file whose node class "n" has the description `description`, so
+// that the records tell which file was read.
+std::string nccDescribing(const std::string& description);
 // A document with the one leaf `leaf` holding `value`.
 std::string withValue(const std::string& leaf, const std::string& value);
 

@@ -14,13 +14,6 @@
 namespace QSK::Testing::Hardening {
 namespace {
 
-// An NCC file whose node class "n" has the description `description`, so
-// that the records tell which file was read.
-std::string nccDescribing(const std::string& description) {
-  return configuration("<node_classes><n><description>" + description +
-                       "</description></n></node_classes>\n");
-}
-
 // dfwconfig with `args`, from `workingDirectory`, under the time guard.
 ProcessResult runFrom(const std::string& workingDirectory, std::vector<std::string> args) {
   ProcessOptions options;

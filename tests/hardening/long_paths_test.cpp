@@ -53,10 +53,9 @@ TEST(PathsLongerThanPathMax, NameFilesThatAreFoundAndRead) {
   for (int i = 0; i < levels(); ++i) deep += "/" + kLevelName;
   ASSERT_GT(deep.size(), platformFacts().pathLimit);
   const std::string ncc = deep + "/NCC.xml";
-  const ProcessResult written = runHostProgram(deepBelow(
-      hostPath(root), {"/bin/sh", "-c", "printf %s \"$1\" > NCC.xml", "sh",
-                       configuration("<node_classes><n><description>deep</description></n>"
-                                     "</node_classes>\n")}));
+  const ProcessResult written =
+      runHostProgram(deepBelow(hostPath(root), {"/bin/sh", "-c", "printf %s \"$1\" > NCC.xml", "sh",
+                                                nccDescribing("deep")}));
   ASSERT_EQ(written.exitCode, 0) << describe(written);
 
   static const struct {

@@ -25,8 +25,7 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-const std::string kNcc =
-    configuration("<node_classes><n><description>d</description></n></node_classes>\n");
+const std::string kNcc = nccDescribing("d");
 
 TEST(TableLines, ControlCharactersOfFilesAndResultsAreEscaped) {
   if (reranAsPrivateHost()) return;

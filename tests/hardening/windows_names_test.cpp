@@ -17,13 +17,6 @@
 namespace QSK::Testing::Hardening {
 namespace {
 
-// An NCC file whose node class "n" has the description `description`, so
-// that the records tell which file was read.
-std::string nccDescribing(const std::string& description) {
-  return configuration("<node_classes><n><description>" + description +
-                       "</description></n></node_classes>\n");
-}
-
 // "$D" in `text` replaced by `directory`.
 std::string withDirectory(std::string text, const std::string& directory) {
   for (std::size_t at; (at = text.find("$D")) != std::string::npos;) {
