@@ -95,6 +95,28 @@ int openPath(const std::string& path, int flags, mode_t mode = 0) {
   return ::openat(at.directory(), at.name(), flags, mode);
 }
 
+// Makes standard output a copy of standard error. Returns a duplicate of
+// the former standard output, at `lowest` or above (-1 when it was closed).
+int divertStandardOutput(int lowest) {
+  std::fflush(stdout);
+  const int saved = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, lowest);
+  ::dup2(STDERR_FILENO, STDOUT_FILENO);
+  return saved;
+}
+
+// Gives standard output back the descriptor that divertStandardOutput
+// saved, or closes it when there was none.
+void restoreStandardOutput(int saved) {
+  std::fflush(stdout);
+  std::clearerr(stdout);
+  if (saved < 0) {
+    ::close(STDOUT_FILENO);
+    return;
+  }
+  ::dup2(saved, STDOUT_FILENO);
+  ::close(saved);
+}
+
 }  // namespace
 
 std::int32_t processId() { return static_cast<std::int32_t>(::getpid()); }
@@ -166,22 +188,9 @@ void openStandardErrorIfClosed() {
   ::close(null);
 }
 
-StandardOutputToError::StandardOutputToError() {
-  std::fflush(stdout);
-  saved_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
-  ::dup2(STDERR_FILENO, STDOUT_FILENO);
-}
+StandardOutputToError::StandardOutputToError() : saved_(divertStandardOutput(0)) {}
 
-StandardOutputToError::~StandardOutputToError() {
-  std::fflush(stdout);
-  std::clearerr(stdout);
-  if (saved_ < 0) {
-    ::close(STDOUT_FILENO);
-    return;
-  }
-  ::dup2(saved_, STDOUT_FILENO);
-  ::close(saved_);
-}
+StandardOutputToError::~StandardOutputToError() { restoreStandardOutput(saved_); }
 
 bool setEnvironmentVariable(const std::string& name, const std::string& value) {
   return ::setenv(name.c_str(), value.c_str(), 1) == 0;
@@ -461,21 +470,10 @@ ProtocolStreams::ProtocolStreams() {
   // A client that has gone makes a write fail (EPIPE) instead of ending the
   // process.
   ::signal(SIGPIPE, SIG_IGN);
-  std::fflush(stdout);
-  output_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-  ::dup2(STDERR_FILENO, STDOUT_FILENO);
+  output_ = divertStandardOutput(3);
 }
 
-ProtocolStreams::~ProtocolStreams() {
-  std::fflush(stdout);
-  std::clearerr(stdout);
-  if (output_ < 0) {
-    ::close(STDOUT_FILENO);
-    return;
-  }
-  ::dup2(output_, STDOUT_FILENO);
-  ::close(output_);
-}
+ProtocolStreams::~ProtocolStreams() { restoreStandardOutput(output_); }
 
 std::size_t ProtocolStreams::read(char* buffer, std::size_t size, std::string& error) {
   for (;;) {

@@ -183,6 +183,28 @@ std::string withoutVerbatimPrefix(std::string path) {
   return path;
 }
 
+// Makes standard output a copy of standard error. Returns a duplicate of
+// the former standard output (-1 when it was closed).
+int divertStandardOutput() {
+  std::fflush(stdout);
+  const int saved = ::_dup(1);
+  ::_dup2(2, 1);
+  return saved;
+}
+
+// Gives standard output back the descriptor that divertStandardOutput
+// saved, or closes it when there was none.
+void restoreStandardOutput(int saved) {
+  std::fflush(stdout);
+  std::clearerr(stdout);
+  if (saved < 0) {
+    ::_close(1);
+    return;
+  }
+  ::_dup2(saved, 1);
+  ::_close(saved);
+}
+
 }  // namespace
 
 std::int32_t processId() { return static_cast<std::int32_t>(::GetCurrentProcessId()); }
@@ -302,22 +324,9 @@ void openStandardErrorIfClosed() {
   ::_close(null);
 }
 
-StandardOutputToError::StandardOutputToError() {
-  std::fflush(stdout);
-  saved_ = ::_dup(1);
-  ::_dup2(2, 1);
-}
+StandardOutputToError::StandardOutputToError() : saved_(divertStandardOutput()) {}
 
-StandardOutputToError::~StandardOutputToError() {
-  std::fflush(stdout);
-  std::clearerr(stdout);
-  if (saved_ < 0) {
-    ::_close(1);
-    return;
-  }
-  ::_dup2(saved_, 1);
-  ::_close(saved_);
-}
+StandardOutputToError::~StandardOutputToError() { restoreStandardOutput(saved_); }
 
 bool setEnvironmentVariable(const std::string& name, const std::string& value) {
   std::wstring wideName;
@@ -613,23 +622,11 @@ std::unique_ptr<PrivateCopy> PrivateCopy::ofText(std::string_view text, std::str
 
 PrivateCopy::~PrivateCopy() { ::CloseHandle(reinterpret_cast<HANDLE>(handle_)); }
 
-ProtocolStreams::ProtocolStreams() {
-  std::fflush(stdout);
-  output_ = ::_dup(1);
+ProtocolStreams::ProtocolStreams() : output_(divertStandardOutput()) {
   if (output_ >= 0) ::_setmode(output_, _O_BINARY);
-  ::_dup2(2, 1);
 }
 
-ProtocolStreams::~ProtocolStreams() {
-  std::fflush(stdout);
-  std::clearerr(stdout);
-  if (output_ < 0) {
-    ::_close(1);
-    return;
-  }
-  ::_dup2(output_, 1);
-  ::_close(output_);
-}
+ProtocolStreams::~ProtocolStreams() { restoreStandardOutput(output_); }
 
 std::size_t ProtocolStreams::read(char* buffer, std::size_t size, std::string& error) {
   const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
