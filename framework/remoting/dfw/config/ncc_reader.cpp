@@ -232,26 +232,27 @@ void DfwConfigReader::collect_node_classes(QSKIConfigurationInterface& configura
     QSKSequence<std::string> components;
     std::uint64_t prepared = 0;  // of its node class, when it may be new
   };
-  const auto name_of = [&](std::size_t at, const std::string* previous_class) {
-    Named parsed{strings.stringFromUString(names[at], true), {}};
+  // Two of them in turn, filled in place.
+  Named named[2];
+  const auto take_apart = [&](std::size_t at, const std::string* previous_class) {
+    Named& parsed = named[at % 2];
+    parsed.text = strings.stringFromUString(names[at], true);
     parsed.components = strings.split(parsed.text, ".", -1, false);
+    parsed.prepared = 0;
     if (parsed.components.length() >= 2 &&
         (previous_class == nullptr || parsed.components[1] != *previous_class)) {
       parsed.prepared = node_classes.prepare(parsed.components[1]);
     }
-    return parsed;
   };
-  Named named;
-  Named next;
-  if (names.length() > 0) next = name_of(0, nullptr);
+  if (names.length() > 0) take_apart(0, nullptr);
   for (std::size_t at = 0; at < names.length(); ++at) {
     const icu::UnicodeString& entry = names[at];
     const auto position = static_cast<std::uint32_t>(at);
-    std::swap(named, next);
-    const std::string& entry_text = named.text;
-    const QSKSequence<std::string>& components = named.components;
+    const Named& current_entry = named[at % 2];
+    const std::string& entry_text = current_entry.text;
+    const QSKSequence<std::string>& components = current_entry.components;
     if (at + 1 < names.length()) {
-      next = name_of(at + 1, components.length() >= 2 ? &components[1] : nullptr);
+      take_apart(at + 1, components.length() >= 2 ? &components[1] : nullptr);
     }
     if (components.length() < 2) {
       DFW_TRACE_IN(kReadNcc, trace_category::nr,
@@ -283,8 +284,9 @@ void DfwConfigReader::collect_node_classes(QSKIConfigurationInterface& configura
     }
     // A node class's entries usually follow each other.
     if (current == nullptr || current->name() != node_class) {
-      current = named.prepared != 0 ? &node_classes.find_or_add(node_class, named.prepared)
-                                    : &node_classes.find_or_add(node_class);
+      current = current_entry.prepared != 0
+                    ? &node_classes.find_or_add(node_class, current_entry.prepared)
+                    : &node_classes.find_or_add(node_class);
     }
     CollectedNodeClass& collected = *current;
 
