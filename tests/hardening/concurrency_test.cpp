@@ -72,13 +72,6 @@ std::size_t count(const std::vector<std::string>& lines, const std::string& line
   return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 class FirstCalls : public ReaderFixture {};
 
 // In the child: the burst itself; the answers must agree. In the parent: one
@@ -149,7 +142,7 @@ TEST_F(FirstCalls, SixteenThreadsShareEveryDecision) {
     const std::string answer = child.err.substr(mark + std::string(kAnswerMark).size());
     EXPECT_EQ(answer.substr(0, c.decision.size()), c.decision) << c.name;
     EXPECT_NE(answer.find(" logger obtained@"), std::string::npos) << c.name << ": " << answer;
-    const std::vector<std::string> out = linesOf(child.out);
+    const std::vector<std::string> out = splitLines(child.out);
     for (const auto& [line, times] : c.lines) {
       EXPECT_EQ(count(out, line), times) << c.name << ": [" << line << "]";
     }

@@ -13,18 +13,6 @@
 namespace QSK::Testing::Hardening {
 namespace {
 
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return lines;
-}
-
 const std::string kNcc = nccDescribing("d");
 
 TEST(TableLines, ControlCharactersOfFilesAndResultsAreEscaped) {
@@ -71,13 +59,9 @@ TEST(TableLines, ControlCharactersOfFilesAndResultsAreEscaped) {
   for (const auto& c : cases) {
     const TempDir dir;
     const ProcessResult r = runToolGuarded(c.place(dir));
-    const std::vector<std::string> lines = linesOf(r.out);
+    const std::vector<std::string> lines = splitLines(r.out);
     ASSERT_EQ(lines.size(), c.lines) << c.name << "\n" << describe(r);
-    std::string expected = c.expected;
-    for (std::size_t at; (at = expected.find("$D")) != std::string::npos;) {
-      expected.replace(at, 2, dir.path());
-    }
-    EXPECT_EQ(lines[c.line], expected) << c.name;
+    EXPECT_EQ(lines[c.line], replaceAll(c.expected, "$D", dir.path())) << c.name;
   }
 }
 

@@ -6,7 +6,6 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,13 +36,6 @@ constexpr const char* kBigNode =
 std::string nccWithDescription(const std::string& description) {
   return "<configuration><node_classes><x><description>" + description +
          "</description></x></node_classes></configuration>\n";
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) result.push_back(line);
-  return result;
 }
 
 // Runs the tool and parses its standard output as JSON.
@@ -424,7 +416,7 @@ TEST_F(DfwConfigTest, TableAlignsColumnsAndEscapesControlCharacters) {
                  "</node_classes></configuration>\n");
   const ProcessResult r = runTool({"ncc", file});
   ASSERT_EQ(r.exitCode, 0) << describe(r);
-  const std::vector<std::string> out = lines(r.out);
+  const std::vector<std::string> out = splitLines(r.out);
   ASSERT_EQ(out.size(), 8u) << r.out;
   EXPECT_EQ(out[0], "read_ncc  " + file + "  6 records  ok");
   const std::string& header = out[1];
@@ -479,7 +471,7 @@ TEST(DfwConfigCheck, ExamplesAllReadCleanly) {
   const std::string examples = examplesDirectory();
   const ProcessResult r = runTool({"check", examples});
   ASSERT_EQ(r.exitCode, 0) << describe(r);
-  const std::vector<std::string> out = lines(r.out);
+  const std::vector<std::string> out = splitLines(r.out);
   ASSERT_EQ(out.size(), 4u) << r.out;
   const char* const operations[] = {"read_rsm", "read_dsc", "read_sdc", "read_ncc"};
   const char* const files[] = {"RSM.xml", "DSC.xml", "SDC.xml", "NCC.xml"};
@@ -512,7 +504,7 @@ TEST_F(DfwConfigTest, CheckOfADirectoryReadsOnlyWhatItHolds) {
   options.environment["RemotingNCConfigFile"] = ncc;
   const ProcessResult r = runTool({"--resource", dir_.path(), "check", empty}, options);
   EXPECT_EQ(r.exitCode, 0) << describe(r);
-  const std::vector<std::string> out = lines(r.out);
+  const std::vector<std::string> out = splitLines(r.out);
   ASSERT_EQ(out.size(), 4u) << r.out;
   const char* const names[] = {"read_rsm  RSM.xml", "read_dsc  DSC.xml", "read_sdc  SDC.xml",
                                "read_ncc  NCC.xml"};
@@ -560,7 +552,7 @@ TEST_F(DfwConfigTest, CheckWithoutADirectorySaysWhereEachFileCameFrom) {
   options.environment["RemotingNCConfigFile"] = ncc;
   const ProcessResult r = runTool({"--resource", resource, "check"}, options);
   EXPECT_EQ(r.exitCode, 0) << describe(r);
-  const std::vector<std::string> out = lines(r.out);
+  const std::vector<std::string> out = splitLines(r.out);
   ASSERT_EQ(out.size(), 4u) << r.out;
   EXPECT_EQ(out[0],
             "read_rsm  (no file)  0 records  ok  (RemotingSMConfigFile not set, and no "
@@ -584,7 +576,7 @@ TEST_F(DfwConfigTest, CheckWithoutADirectorySaysWhereEachFileCameFrom) {
   // The default in the working directory is no Resource directory's.
   dir_.write("work/SDC.xml", "<configuration/>\n");
   const std::vector<std::string> here =
-      lines(runTool({"--resource", resource, "check"}, options).out);
+      splitLines(runTool({"--resource", resource, "check"}, options).out);
   ASSERT_EQ(here.size(), 4u);
   EXPECT_EQ(here[2], "read_sdc  " + asWorkingDirectory(work) +
                          "/SDC.xml  0 records  ok  (the default SDC.xml)");

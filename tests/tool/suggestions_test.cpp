@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,9 +28,7 @@ struct Edit {
 // `text` with `edits` applied (ASCII text: columns are bytes), the later
 // ones first so that the earlier positions stay valid.
 std::string applied(const std::string& text, const std::vector<Edit>& edits) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::vector<std::string> lines = splitLines(text);
   for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
     std::string& line = lines.at(edit->line - 1);
     EXPECT_EQ(line.substr(edit->column - 1, edit->text.size()), edit->text);

@@ -47,7 +47,7 @@ TEST(HostInfo, HostNameIsQueriedOnceAndKept) {
       "qsk-first-name", "", {"host", "rename:qsk-second-name", "platformhost", "host"}, {});
   const std::vector<std::string> answers = {"host qsk-first-name", "rename qsk-second-name",
                                             "platformhost qsk-second-name", "host qsk-first-name"};
-  EXPECT_EQ(Testing::lines(result.err), answers);
+  EXPECT_EQ(QSK::Testing::splitLines(result.err), answers);
   EXPECT_EQ(result.out, "");
 }
 

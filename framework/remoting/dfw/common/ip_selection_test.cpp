@@ -14,7 +14,7 @@
 namespace QSK::Framework::Remoting {
 namespace {
 
-using Testing::lines;
+using QSK::Testing::splitLines;
 using Testing::messages;
 using Testing::sortAddressRuns;
 
@@ -237,7 +237,7 @@ TEST_F(IpSelection, DecisionFollowsThePreferenceOrder) {
                                                  {"QSK_REMOTING_MODE", c.mode},
                                                  {"PREFERRED_ADDR", c.preferred}});
     EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.err;
-    EXPECT_EQ(lines(result.err), c.answers) << c.name;
+    EXPECT_EQ(splitLines(result.err), c.answers) << c.name;
     EXPECT_EQ(messages(result.out), sortAddressRuns(c.messages)) << c.name;
   }
 }
@@ -247,7 +247,7 @@ TEST_F(IpSelection, DecisionFollowsThePreferenceOrder) {
 std::string secondLiveAddress(const QSK::Testing::ProcessResult& result) {
   std::vector<std::string> live;
   const std::string tail = " v4 live found";
-  for (const auto& line : lines(result.out)) {
+  for (const auto& line : splitLines(result.out)) {
     if (line.size() > tail.size() + 1 && line.ends_with(tail)) {
       live.push_back(line.substr(1, line.size() - tail.size() - 1));
     }
@@ -261,7 +261,7 @@ TEST_F(IpSelection, PreferredAddrMustMatchExactly) {
   ASSERT_FALSE(second.empty());
 
   const auto matched = run(addresses, {"ip"}, second);
-  EXPECT_EQ(lines(matched.err), std::vector<std::string>{"ip 0 1 " + second});
+  EXPECT_EQ(splitLines(matched.err), std::vector<std::string>{"ip 0 1 " + second});
   const auto said = messages(matched.out);
   ASSERT_GE(said.size(), 2u);
   EXPECT_EQ(said[said.size() - 2], second + " successfully matched to PREFERRED_ADDR");
@@ -271,14 +271,14 @@ TEST_F(IpSelection, PreferredAddrMustMatchExactly) {
   leadingZero.insert(leadingZero.rfind('.') + 1, "0");
   for (const std::string& near : {" " + second, second + " ", "0" + second, leadingZero}) {
     const auto result = run(addresses, {"ip"}, near);
-    EXPECT_EQ(lines(result.err), std::vector<std::string>{"ip -4 0 "}) << "[" << near << "]";
+    EXPECT_EQ(splitLines(result.err), std::vector<std::string>{"ip -4 0 "}) << "[" << near << "]";
     EXPECT_EQ(messages(result.out).back(), kNoMatch) << "[" << near << "]";
   }
 }
 
 TEST_F(IpSelection, ConcurrentFirstCallsShareOneDecision) {
   const auto result = run({"192.0.2.10"}, {"concurrent"}, std::nullopt);
-  EXPECT_EQ(lines(result.err),
+  EXPECT_EQ(splitLines(result.err),
             std::vector<std::string>{"concurrent equal 0x4000000000000010 0x12 mode 1 ip 0 1 "
                                      "192.0.2.10 host " +
                                      kHost});

@@ -10,7 +10,7 @@
 namespace QSK::Framework::Remoting {
 namespace {
 
-using Testing::lines;
+using QSK::Testing::splitLines;
 using Testing::messages;
 using Testing::runProbe;
 
@@ -64,7 +64,7 @@ TEST(RemotingMode, DecidedOnceFromTheEnvironment) {
     const auto result = runProbe(
         {"mode", "mode"}, {{"DEBUG_REMOTEBRIDGE", "UT:Nf:Np"}, {"QSK_REMOTING_MODE", c.value}});
     EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.err;
-    EXPECT_EQ(lines(result.err), c.answers) << c.name;
+    EXPECT_EQ(splitLines(result.err), c.answers) << c.name;
     EXPECT_EQ(messages(result.out), c.messages) << c.name;
   }
 }
@@ -75,13 +75,13 @@ TEST(RemotingMode, LaterChangesOfTheVariableHaveNoEffect) {
                {{"DEBUG_REMOTEBRIDGE", "UT:Nf:Np"}, {"QSK_REMOTING_MODE", "multi_nodes"}});
   const std::vector<std::string> answers = {"mode 1", "set QSK_REMOTING_MODE=single_node",
                                             "mode 1"};
-  EXPECT_EQ(lines(result.err), answers);
+  EXPECT_EQ(splitLines(result.err), answers);
   EXPECT_EQ(messages(result.out).back(), "Returning remoting_mode=1");
 }
 
 TEST(RemotingMode, DecisionDoesNotDependOnTracing) {
   const auto result = runProbe({"mode"}, {{"QSK_REMOTING_MODE", "multi_nodes"}});
-  EXPECT_EQ(lines(result.err), std::vector<std::string>{"mode 1"});
+  EXPECT_EQ(splitLines(result.err), std::vector<std::string>{"mode 1"});
   EXPECT_EQ(result.out, "");
 }
 

@@ -67,7 +67,8 @@ TEST(ServiceAttributes, TextFormListsGivenFieldsInOutputOrder) {
 
 TEST(ServiceAttributes, TracesTheTextUnderUT) {
   const auto result = Testing::runProbe({"sa:win64", "sa:"}, {{"DEBUG_REMOTEBRIDGE", "UT:Nf:Np"}});
-  EXPECT_EQ(Testing::lines(result.err), (std::vector<std::string>{"sa sa.arch=win64", "sa "}));
+  EXPECT_EQ(QSK::Testing::splitLines(result.err),
+            (std::vector<std::string>{"sa sa.arch=win64", "sa "}));
   EXPECT_EQ(Testing::messages(result.out),
             (std::vector<std::string>{"sa_string[sa.arch=win64]", "sa_string[]"}));
 }

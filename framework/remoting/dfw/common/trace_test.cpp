@@ -17,7 +17,7 @@
 namespace QSK::Framework::Remoting {
 namespace {
 
-using Testing::lines;
+using QSK::Testing::splitLines;
 using Testing::runProbe;
 
 struct Masks {
@@ -208,12 +208,12 @@ ProbeRun runTracing(const std::optional<std::string>& debug, const std::vector<s
   const auto result = runProbe(all, {{"DEBUG_REMOTEBRIDGE", debug}}, workingDirectory);
   EXPECT_EQ(result.exitCode, 0) << result.err;
   ProbeRun run;
-  run.answers = lines(result.err);
+  run.answers = splitLines(result.err);
   if (!run.answers.empty() && run.answers.front().rfind("pid ", 0) == 0) {
     run.pid = run.answers.front().substr(4);
     run.answers.erase(run.answers.begin());
   }
-  run.out = lines(result.out);
+  run.out = splitLines(result.out);
   return run;
 }
 

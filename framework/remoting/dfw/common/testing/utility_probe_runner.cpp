@@ -50,18 +50,6 @@ QSK::Testing::ProcessResult runProbeAsHost(const std::string& hostName, const st
   return QSK::Testing::runAsPrivateHost(command, {hostName, hosts}, processOptions, 60);
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    auto end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    result.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return result;
-}
-
 std::vector<std::string> sortAddressRuns(std::vector<std::string> unsorted) {
   for (auto run = unsorted.begin(); run != unsorted.end();) {
     if (!isAddressLine(*run)) {
@@ -76,7 +64,7 @@ std::vector<std::string> sortAddressRuns(std::vector<std::string> unsorted) {
 }
 
 std::vector<std::string> messages(const std::string& out) {
-  std::vector<std::string> result = lines(out);
+  std::vector<std::string> result = QSK::Testing::splitLines(out);
   for (auto& line : result) {
     if (!line.empty() && line.front() == ' ') line.erase(0, 1);
   }

@@ -33,9 +33,6 @@ QSK::Testing::ProcessResult runProbeAsHost(const std::string& hostName, const st
                                            const std::vector<std::string>& steps,
                                            const ProbeEnvironment& environment);
 
-// The lines of `text`, without their line ends.
-std::vector<std::string> lines(const std::string& text);
-
 // `unsorted` with each run of lines about single resolved addresses
 // (" found", " skipping ...") sorted: their order is the system resolver's.
 std::vector<std::string> sortAddressRuns(std::vector<std::string> unsorted);
