@@ -22,6 +22,14 @@ ProcessResult runFrom(const std::string& workingDirectory, std::vector<std::stri
   return runToolAt("/usr/bin/timeout", args, options);
 }
 
+// The Latin-1 name and the name with U+FFFD in place of its byte, side by
+// side; returns the directory.
+std::string bothNames(const TempDir& d) {
+  d.write("caf\xE9.xml", nccDescribing("latin-1"));
+  d.write("caf\xEF\xBF\xBD.xml", nccDescribing("replacement"));
+  return d.path();
+}
+
 TEST(FileNamesNotUtf8, AreFoundByTheirOwnNameOnly) {
   if (reranAsPrivateHost()) return;
   static const struct {
@@ -43,21 +51,13 @@ TEST(FileNamesNotUtf8, AreFoundByTheirOwnNameOnly) {
        "latin-1",
        "$D/caf\xEF\xBF\xBD.xml"},
       {"that name beside the same name with U+FFFD",
-       +[](const TempDir& d) {
-         d.write("caf\xE9.xml", nccDescribing("latin-1"));
-         d.write("caf\xEF\xBF\xBD.xml", nccDescribing("replacement"));
-         return d.path();
-       },
+       bothNames,
        {"--json", "ncc", "caf\xE9.xml"},
        0,
        "latin-1",
        "$D/caf\xEF\xBF\xBD.xml"},
       {"the name with U+FFFD beside that name",
-       +[](const TempDir& d) {
-         d.write("caf\xE9.xml", nccDescribing("latin-1"));
-         d.write("caf\xEF\xBF\xBD.xml", nccDescribing("replacement"));
-         return d.path();
-       },
+       bothNames,
        {"--json", "ncc", "caf\xEF\xBF\xBD.xml"},
        0,
        "replacement",
@@ -93,11 +93,8 @@ TEST(FileNamesNotUtf8, AreFoundByTheirOwnNameOnly) {
   for (const auto& c : cases) {
     const TempDir dir;
     const std::string workingDirectory = c.place(dir);
-    const auto withDir = [&](std::string text) {
-      for (std::size_t at; (at = text.find("$D")) != std::string::npos;) {
-        text.replace(at, 2, dir.path());
-      }
-      return text;
+    const auto withDir = [&](const std::string& text) {
+      return replaceAll(text, "$D", dir.path());
     };
     std::vector<std::string> args;
     for (const std::string& arg : c.args) args.push_back(withDir(arg));

@@ -17,14 +17,6 @@
 namespace QSK::Testing::Hardening {
 namespace {
 
-// "$D" in `text` replaced by `directory`.
-std::string withDirectory(std::string text, const std::string& directory) {
-  for (std::size_t at; (at = text.find("$D")) != std::string::npos;) {
-    text.replace(at, 2, directory);
-  }
-  return text;
-}
-
 // The description of the node class "n" that `outcome` read; empty when it
 // read none.
 std::string descriptionRead(const Json& outcome) {
@@ -92,15 +84,16 @@ TEST(UnpairedSurrogatesInNames, NeverReadTheFileOfTheirReplacementCharacter) {
     options.workingDirectory = dir.path();
     options.timeoutSeconds = kGuardSeconds;
     if (c.environmentFile) {
-      options.environment["RemotingNCConfigFile"] = withDirectory(*c.environmentFile, dir.path());
+      options.environment["RemotingNCConfigFile"] =
+          replaceAll(*c.environmentFile, "$D", dir.path());
     }
     std::vector<std::string> args;
-    for (const std::string& arg : c.args) args.push_back(withDirectory(arg, dir.path()));
+    for (const std::string& arg : c.args) args.push_back(replaceAll(arg, "$D", dir.path()));
     const ProcessResult r = runToolAt(toolPath(), args, options);
     ASSERT_EQ(r.exitCode, c.exitCode) << c.name << "\n" << describe(r);
     const Json outcome = Json::parse(r.out, nullptr, false);
     ASSERT_FALSE(outcome.is_discarded()) << c.name << ": not JSON\n" << describe(r);
-    EXPECT_EQ(outcome["file"], withDirectory(c.file, dir.path())) << c.name;
+    EXPECT_EQ(outcome["file"], replaceAll(c.file, "$D", dir.path())) << c.name;
     EXPECT_EQ(descriptionRead(outcome), c.description) << c.name;
   }
 }
