@@ -67,6 +67,22 @@ class Handle {
   HANDLE handle_;
 };
 
+// What is asked of an open file: its attributes, or its size and whether it
+// is a directory. Not through GetFileInformationByHandle: the volume serial
+// number it also gives, which nothing here needs, costs a question to the
+// volume (under wine an ioctl to the mount manager, another process: 10 of
+// the tool's context switches for each file it looks at).
+bool attributesOf(HANDLE file, DWORD& attributes) {
+  FILE_BASIC_INFO info;
+  if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &info, sizeof info)) return false;
+  attributes = info.FileAttributes;
+  return true;
+}
+
+bool standardInfoOf(HANDLE file, FILE_STANDARD_INFO& info) {
+  return ::GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info) != 0;
+}
+
 // Writes all of `text`, resuming after partial writes.
 bool writeAll(HANDLE handle, std::string_view text) {
   const char* data = text.data();
@@ -235,9 +251,9 @@ bool appendToFile(const std::string& path, const std::string& text) {
       widePath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK) return false;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(file.get(), &info) ||
-      (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+  DWORD attributes = 0;
+  if (!attributesOf(file.get(), attributes) ||
+      (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
     return false;
   }
   return writeAll(file.get(), text);
@@ -460,13 +476,13 @@ FileStatus fileStatus(const std::string& path) {
     status.error = errorText(error);
     return status;
   }
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(file.get(), &info)) {
+  FILE_STANDARD_INFO info;
+  if (!standardInfoOf(file.get(), info)) {
     status.kind = FileKind::kOther;
     return status;
   }
-  status.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  status.size = static_cast<std::uint64_t>(info.EndOfFile.QuadPart);
+  if (info.Directory) {
     status.kind = FileKind::kDirectory;
   } else if (::GetFileType(file.get()) == FILE_TYPE_DISK) {
     status.kind = FileKind::kRegular;
@@ -492,12 +508,12 @@ bool readRegularFile(const std::string& path, std::uint64_t maxBytes, std::strin
     error = lastErrorText();
     return false;
   }
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!::GetFileInformationByHandle(file.get(), &info)) {
+  FILE_STANDARD_INFO info;
+  if (!standardInfoOf(file.get(), info)) {
     error = "is not a regular file";
     return false;
   }
-  if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+  if (info.Directory) {
     error = "is a directory";
     return false;
   }
@@ -505,8 +521,7 @@ bool readRegularFile(const std::string& path, std::uint64_t maxBytes, std::strin
     error = "is not a regular file";
     return false;
   }
-  const std::uint64_t size =
-      (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  const auto size = static_cast<std::uint64_t>(info.EndOfFile.QuadPart);
   const std::string tooLarge = "is larger than the limit of " + std::to_string(maxBytes) + " bytes";
   if (size > maxBytes) {
     error = tooLarge;
