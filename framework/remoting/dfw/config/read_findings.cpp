@@ -119,28 +119,16 @@ void ReadFindings::failed(const QSKResult_22_9& result, const std::string& file,
     finding.message += ".";
   }
   if (!detail.empty()) finding.message += " " + detail;
-  if (!entry.empty()) {
-    const LeafPlace place = place_of(entry, value);
-    finding.line = place.line;
-    finding.column = place.column;
-    finding.entry = entry;
-    finding.source_digest = digest_;
-  }
+  if (!entry.empty()) place_at(finding, entry, value);
   append(std::move(finding));
 }
 
 void ReadFindings::warn(const char* code, std::string message, const std::string& entry,
                         std::size_t value, std::vector<ConfigRelatedLocation> related) {
   if (!collecting()) return;
-  ConfigFinding finding;
+  ConfigFinding finding = at_leaf(entry, value);
   finding.code = code;
   finding.message = std::move(message);
-  finding.file = file_;
-  const LeafPlace place = place_of(entry, value);
-  finding.line = place.line;
-  finding.column = place.column;
-  finding.entry = entry;
-  finding.source_digest = digest_;
   for (ConfigRelatedLocation& place : related) {
     if (place.line > 0) finding.related.push_back(std::move(place));
   }
@@ -161,12 +149,16 @@ XmlNamePlaces ReadFindings::name_places_of(const std::string& file, std::uint64_
 ConfigFinding ReadFindings::at_leaf(const std::string& entry, std::size_t value) {
   ConfigFinding finding;
   finding.file = file_;
-  finding.entry = entry;
-  finding.source_digest = digest_;
+  place_at(finding, entry, value);
+  return finding;
+}
+
+void ReadFindings::place_at(ConfigFinding& finding, const std::string& entry, std::size_t value) {
   const LeafPlace leaf = place_of(entry, value);
   finding.line = leaf.line;
   finding.column = leaf.column;
-  return finding;
+  finding.entry = entry;
+  finding.source_digest = digest_;
 }
 
 void ReadFindings::warn_at_name(const char* code, std::string message, const std::string& entry,

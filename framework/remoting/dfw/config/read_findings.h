@@ -99,6 +99,8 @@ class ReadFindings {
 
  private:
   void append(ConfigFinding finding);
+  // Places `finding` at value `value` of `entry` in the loaded file.
+  void place_at(ConfigFinding& finding, const std::string& entry, std::size_t value);
 
   QSKSequence<ConfigFinding>* sink_ = nullptr;
   QSKIDfwConfigFindingSink* stream_ = nullptr;
