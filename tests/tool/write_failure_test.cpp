@@ -15,7 +15,8 @@ namespace {
 using ::testing::HasSubstr;
 using Output = ProcessOptions::Output;
 
-// The outputs where every write fails, with the system's reason.
+// The outputs where every write fails, with the system's reason; Windows has
+// no device that is always full.
 struct FailingOutput {
   const char* name;
   Output output;
@@ -23,11 +24,13 @@ struct FailingOutput {
 };
 
 std::vector<FailingOutput> failingOutputs() {
-  return {
+  std::vector<FailingOutput> outputs = {
       {"full disk", Output::kFullDevice, "No space left on device"},
       {"closed standard output", Output::kClosed, platformFacts().closedOutputText},
       {"broken pipe, signal ignored", Output::kBrokenPipe, platformFacts().brokenPipeText},
   };
+  if (!platformFacts().hasFullDevice) outputs.erase(outputs.begin());
+  return outputs;
 }
 
 TEST(DfwConfigWriteFailure, EveryCommandExitsWithFourAndNamesTheError) {
@@ -46,8 +49,6 @@ TEST(DfwConfigWriteFailure, EveryCommandExitsWithFourAndNamesTheError) {
       {"sdc", examples + "/absent.xml"},
   };
   for (const FailingOutput& o : failingOutputs()) {
-    // Windows has no device that is always full.
-    if (o.output == Output::kFullDevice && !platformFacts().hasFullDevice) continue;
     for (const std::vector<std::string>& args : commands) {
       ProcessOptions options;
       options.output = o.output;
@@ -78,14 +79,12 @@ TEST(DfwConfigWriteFailure, NothingToWriteIsNoFailure) {
 }
 
 TEST(DfwConfigWriteFailure, ComponentOutputStillReachesStandardErrorUnderJson) {
-  static const Output outputs[] = {Output::kFullDevice, Output::kClosed, Output::kBrokenPipe};
-  for (const Output output : outputs) {
-    if (output == Output::kFullDevice && !platformFacts().hasFullDevice) continue;
+  for (const FailingOutput& o : failingOutputs()) {
     // A Windows program started without a standard output has a C runtime
     // stdout that no redirection reaches: the component's output is lost.
-    if (output == Output::kClosed && !platformFacts().redirectableClosedOutput) continue;
+    if (o.output == Output::kClosed && !platformFacts().redirectableClosedOutput) continue;
     ProcessOptions options;
-    options.output = output;
+    options.output = o.output;
     options.environment["DEBUG_REMOTEBRIDGE"] = "rr";
     const ProcessResult r = runTool({"--json", "rsm", examplesDirectory() + "/RSM.xml"}, options);
     EXPECT_EQ(r.exitCode, 4) << describe(r);
@@ -105,7 +104,6 @@ TEST(DfwConfigWriteFailure, LostComponentOutputIsFourAlsoWithoutAnOutcome) {
   };
   const std::string message = "dfwconfig: cannot write to standard output: ";
   for (const FailingOutput& o : failingOutputs()) {
-    if (o.output == Output::kFullDevice && !platformFacts().hasFullDevice) continue;
     for (const std::vector<std::string>& args : commands) {
       ProcessOptions options;
       options.output = o.output;
