@@ -7,7 +7,7 @@ BUILD = build/$(PRESET)
 RUNNER = $(if $(filter mingw,$(PRESET)),scripts/wine-run $(BUILD)/wineprefix)
 EXE = $(if $(filter mingw,$(PRESET)),.exe)
 
-.PHONY: all deps configure build run test install package bench fuzz clean
+.PHONY: all deps configure build run test install package bench fuzzers fuzz clean
 
 all: build
 
@@ -48,8 +48,13 @@ bench: PRESET = release
 bench: build
 	bench/run-bench $(BUILD)
 
+# The fuzz targets alone, and what they link.
+fuzzers: PRESET = fuzz
+fuzzers: configure
+	@cmake --build --preset $(PRESET) -j $(JOBS) --target fuzzers
+
 fuzz: PRESET = fuzz
-fuzz: build
+fuzz: fuzzers
 	fuzz/run-fuzz $(BUILD) $(or $(FUZZ_SECONDS),60)
 
 clean:
