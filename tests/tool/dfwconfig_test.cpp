@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/platform_facts.h"
+#include "tests/tool/tool_json.h"
 #include "tests/tool/tool_runner.h"
 
 namespace QSK::Testing {
@@ -43,9 +44,7 @@ Json runJson(const std::vector<std::string>& args, int expectedExit,
              const ProcessOptions& options = {}) {
   const ProcessResult r = runTool(args, options);
   EXPECT_EQ(r.exitCode, expectedExit) << describe(r);
-  Json document = Json::parse(r.out, nullptr, false);
-  EXPECT_FALSE(document.is_discarded()) << describe(r);
-  return document;
+  return parsedOutput(r);
 }
 
 class DfwConfigTest : public ::testing::Test {

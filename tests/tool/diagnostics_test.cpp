@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/platform_facts.h"
+#include "tests/tool/tool_json.h"
 #include "tests/tool/tool_runner.h"
 
 namespace QSK::Testing {
@@ -28,12 +29,6 @@ std::string rsmWithServices(const std::string& services) {
          "</local>\n  </RSM>\n</configuration>\n";
 }
 
-Json parsedOut(const ProcessResult& r) {
-  Json document = Json::parse(r.out, nullptr, false);
-  EXPECT_FALSE(document.is_discarded()) << describe(r);
-  return document;
-}
-
 std::vector<std::string> codesOf(const Json& document) {
   std::vector<std::string> codes;
   for (const Json& diagnostic : document["diagnostics"]) codes.push_back(diagnostic["code"]);
@@ -47,7 +42,7 @@ TEST(DfwConfigDiagnostics, ExamplesGiveNoneEvenUnderStrict) {
   EXPECT_EQ(text.err, "");
   const ProcessResult json = runTool({"--strict", "--json", "check", examples});
   ASSERT_EQ(json.exitCode, 0) << describe(json);
-  for (const Json& document : parsedOut(json)) {
+  for (const Json& document : parsedOutput(json)) {
     EXPECT_EQ(document["diagnostics"], Json::array()) << document["operation"];
   }
 }
@@ -65,7 +60,7 @@ TEST(DfwConfigDiagnostics, AFailedReadIsAnErrorInTextAndJson) {
   EXPECT_EQ(json.exitCode, 1) << describe(json);
   // The diagnostics are in the document, not on standard error.
   EXPECT_EQ(json.err, "");
-  const Json document = parsedOut(json);
+  const Json document = parsedOutput(json);
   ASSERT_EQ(document["diagnostics"].size(), 1u) << json.out;
   const Json& diagnostic = document["diagnostics"][0];
   std::vector<std::string> keys;
@@ -135,7 +130,7 @@ TEST(DfwConfigDiagnostics, CheckWarnsAboutTheFilesOfItsDirectory) {
     for (const std::string& file : c.files) dir.write(file, exampleFor(file));
     const ProcessResult r = runTool({"--set", kSdcSetting, "--json", "check", dir.path()});
     ASSERT_EQ(r.exitCode, 0) << c.name << "\n" << describe(r);
-    const Json documents = parsedOut(r);
+    const Json documents = parsedOutput(r);
     ASSERT_EQ(documents.size(), 4u) << c.name;
     for (std::size_t i = 0; i < 4; ++i) {
       EXPECT_EQ(codesOf(documents[i]), c.codes[i]) << c.name << ", read " << i;
@@ -324,7 +319,7 @@ TEST(DfwConfigDiagnostics, DocumentsHoldEveryDiagnosticUnlessALimitIsGiven) {
     const ProcessResult r = runTool(args);
     EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << describe(r);
     EXPECT_EQ(r.err, "") << c.name;
-    const Json documents = parsedOut(r);
+    const Json documents = parsedOutput(r);
     ASSERT_EQ(documents.size(), 2u) << c.name;
     for (std::size_t i = 0; i < 2; ++i) {
       const Json& summary = documents[i]["summary"];
@@ -362,7 +357,7 @@ TEST(DfwConfigDiagnostics, WarningsSwitchedOffByCode) {
     args.insert(args.end(), c.options.begin(), c.options.end());
     const ProcessResult r = runTool(args);
     EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << describe(r);
-    const Json document = parsedOut(r);
+    const Json document = parsedOutput(r);
     EXPECT_EQ(codesOf(document), c.codes) << c.name;
     EXPECT_EQ(document["summary"]["warnings"], c.codes.size()) << c.name;
     // A warning switched off is no failure under --strict either.
@@ -446,7 +441,7 @@ TEST(DfwConfigOutput, SeveralFilesAreReadInOrderEachOnANewReader) {
 
   const ProcessResult json = runTool({"--json", "rsm", first, second});
   ASSERT_EQ(json.exitCode, 0) << describe(json);
-  const Json documents = parsedOut(json);
+  const Json documents = parsedOutput(json);
   ASSERT_TRUE(documents.is_array()) << json.out;
   ASSERT_EQ(documents.size(), 2u);
   EXPECT_EQ(documents[0]["file"], first);
@@ -454,7 +449,7 @@ TEST(DfwConfigOutput, SeveralFilesAreReadInOrderEachOnANewReader) {
   // The second read knows nothing of the first: as if it were alone.
   const ProcessResult alone = runTool({"--json", "rsm", second});
   ASSERT_EQ(alone.exitCode, 0) << describe(alone);
-  const Json single = parsedOut(alone);
+  const Json single = parsedOutput(alone);
   EXPECT_TRUE(single.is_object());
   EXPECT_EQ(documents[1]["records"], single["records"]);
 }
@@ -518,7 +513,7 @@ TEST(DfwConfigOutputSchema, RealOutputValidates) {
 TEST(DfwConfigOutputSchema, RefusesDocumentsThatBreakTheContract) {
   const ProcessResult r = runTool({"--json", "ncc", examplesDirectory() + "/NCC.xml"});
   ASSERT_EQ(r.exitCode, 0) << describe(r);
-  const Json good = parsedOut(r);
+  const Json good = parsedOutput(r);
   static const struct {
     const char* name;
     const char* pointer;
@@ -604,8 +599,8 @@ TEST(DfwConfigSarif, ResultsAreTheDiagnosticsAtTheirPlaces) {
   const ProcessResult sarif = runTool(args, options);
   ASSERT_EQ(sarif.exitCode, 0) << describe(sarif);
   EXPECT_EQ(sarif.err, "");
-  const Json documents = parsedOut(json);
-  const Json log = parsedOut(sarif);
+  const Json documents = parsedOutput(json);
+  const Json log = parsedOutput(sarif);
 
   EXPECT_EQ(log["version"], "2.1.0");
   ASSERT_EQ(log["runs"].size(), 1u);
@@ -686,7 +681,7 @@ TEST(DfwConfigSarif, NamedPlacesAreRelatedLocations) {
                   {"region", {{"startLine", line}, {"startColumn", column}}}}},
                 {"message", {{"text", message}}}};
   };
-  const Json log = parsedOut(r);
+  const Json log = parsedOutput(r);
   const Json& results = log["runs"][0]["results"];
   ASSERT_EQ(results.size(), 2u) << r.out;
   EXPECT_EQ(results[0]["ruleId"], "duplicate-service");

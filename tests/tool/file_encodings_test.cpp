@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/encoded_text.h"
+#include "tests/tool/tool_json.h"
 #include "tests/tool/tool_runner.h"
 
 namespace QSK::Testing {
@@ -40,12 +41,6 @@ constexpr const char* kSdcBody =
     "  <entry name=\"\xC2\xB5 path\">\xC3\x80 \xC3\x9E \xC3\xB7</entry>\n"
     "</configuration>\n";
 
-Json document(const ProcessResult& result) {
-  Json parsed = Json::parse(result.out, nullptr, false);
-  EXPECT_FALSE(parsed.is_discarded()) << describe(result);
-  return parsed;
-}
-
 TEST(DfwConfigEncodings, FilesInOtherEncodingsGiveTheRecordsOfTheirUtf8Twin) {
   static const struct {
     const char* name;
@@ -73,13 +68,13 @@ TEST(DfwConfigEncodings, FilesInOtherEncodingsGiveTheRecordsOfTheirUtf8Twin) {
     const ProcessResult twin =
         runTool({"--json", command, dir.write("twin.xml", declared("UTF-8", body))});
     ASSERT_EQ(twin.exitCode, 0) << describe(twin);
-    const Json expected = document(twin);
+    const Json expected = parsedOutput(twin);
     ASSERT_FALSE(expected["records"].empty()) << twin.out;
     for (const auto& form : forms) {
       const std::string file = dir.write("encoded.xml", form.encode(body));
       const ProcessResult read = runTool({"--json", command, file});
       EXPECT_EQ(read.exitCode, 0) << command << ", " << form.name << ": " << describe(read);
-      const Json got = document(read);
+      const Json got = parsedOutput(read);
       EXPECT_EQ(got["records"], expected["records"]) << command << ", " << form.name;
       EXPECT_EQ(got["result"], expected["result"]) << command << ", " << form.name;
     }
@@ -93,7 +88,7 @@ TEST(DfwConfigEncodings, TheDeclaredEncodingDecidesWhatABytesMeans) {
   const ProcessResult read =
       runTool({"--json", "sdc", dir.write("SDC.xml", declared("windows-1252", body))});
   ASSERT_EQ(read.exitCode, 0) << describe(read);
-  EXPECT_EQ(document(read)["records"][0]["value"], "\xE2\x82\xAC \xC5\x93");
+  EXPECT_EQ(parsedOutput(read)["records"][0]["value"], "\xE2\x82\xAC \xC5\x93");
 }
 
 TEST(DfwConfigEncodings, FaultsOfAnEncodedFileAreShownInItsText) {
