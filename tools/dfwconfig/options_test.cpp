@@ -118,7 +118,9 @@ TEST(OptionsTest, WordsOfOtherCommandsAreArgumentsAfterTheCommand) {
     EXPECT_EQ(parsed.options.command, c.command) << c.name;
     EXPECT_EQ(parsed.options.files, c.files) << c.name;
     // A read takes FILEs, and only check and info a DIR or KEY.
-    if (c.command != Command::kRead) EXPECT_EQ(parsed.options.argument, c.argument) << c.name;
+    if (c.command != Command::kRead) {
+      EXPECT_EQ(parsed.options.argument, c.argument) << c.name;
+    }
     EXPECT_EQ(parsed.options.componentPath, c.componentPath) << c.name;
   }
 }
