@@ -9,8 +9,11 @@ namespace QSK::Tools::DfwConfig {
 namespace {
 
 // Relative to the tool's directory; set by the build from the install layout.
+// The directory is asked for once: the component and the message tables are
+// both found from it, and the kernel builds the link's text anew each time.
 std::string besideTool(const char* relative) {
-  return QSK::Platform::joinPath(QSK::Platform::executableDirectory(), relative);
+  static const std::string toolDirectory = QSK::Platform::executableDirectory();
+  return QSK::Platform::joinPath(toolDirectory, relative);
 }
 
 }  // namespace

@@ -39,12 +39,16 @@ CollectedNodeClass& NodeClassTable::find_or_add(std::string_view name, std::uint
   }
   // Everything that can throw comes before the index refers to the record.
   if (2 * (std::size_t{size_} + 1) > slots_.size()) grow_index();
-  if ((size_ >> kChunkBits) == chunks_.size())
-    chunks_.push_back(std::make_unique<CollectedNodeClass[]>(kChunkSize));
+  if ((size_ >> kChunkBits) == chunks_.size()) {
+    std::vector<CollectedNodeClass> chunk;
+    chunk.reserve(kChunkSize);
+    chunks_.push_back(std::move(chunk));
+  }
   std::uint32_t name_size = 0;
   const char* stored = store(name, name_size);
   std::uint64_t& slot = slot_for(name, hash);
-  CollectedNodeClass& added = at(size_);
+  // Within the capacity reserved: nothing moves, nothing throws.
+  CollectedNodeClass& added = chunks_.back().emplace_back();
   added.name_ = stored;
   added.name_size_ = name_size;
   added.max_processes = initial_limit_;

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <memory_resource>
 #include <string_view>
 #include <vector>
@@ -86,11 +85,18 @@ class NodeClassTable {
   std::vector<const CollectedNodeClass*> in_name_order() const;
 
  private:
-  // Records live in chunks of 1024 (40 KiB), which never move.
+  // Records live in chunks of 1024 (40 KiB), which never move: each is
+  // reserved whole and filled as node classes come, so that a file of a few
+  // node classes touches the first page of its chunk instead of all ten
+  // (constructing the whole chunk ahead: 8 more page faults for the example
+  // NCC file, a fifth of what its read costs in page faults).
   static constexpr unsigned kChunkBits = 10;
   static constexpr std::uint32_t kChunkSize = std::uint32_t{1} << kChunkBits;
 
-  CollectedNodeClass& at(std::uint32_t number) const {
+  CollectedNodeClass& at(std::uint32_t number) {
+    return chunks_[number >> kChunkBits][number & (kChunkSize - 1)];
+  }
+  const CollectedNodeClass& at(std::uint32_t number) const {
     return chunks_[number >> kChunkBits][number & (kChunkSize - 1)];
   }
   // A copy of `text` in the store, and its size. Throws std::length_error for
@@ -102,7 +108,7 @@ class NodeClassTable {
 
   std::int32_t initial_limit_;
   std::pmr::monotonic_buffer_resource texts_;
-  std::vector<std::unique_ptr<CollectedNodeClass[]>> chunks_;
+  std::vector<std::vector<CollectedNodeClass>> chunks_;
   std::uint32_t size_ = 0;
   // A power of two of them, at most half in use. A slot holds the upper half
   // of its record's name's hash above the record number + 1 (0: empty), so
