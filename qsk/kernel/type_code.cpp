@@ -110,14 +110,14 @@ class Registry {
   std::unordered_map<std::string, QSKTypeCodeData*> byName_;
 };
 
+// Made, with the built-in types, by the first that asks: a process that asks
+// for no type code, as a dfwconfig read, does not pay for it while the library
+// loads (dfwconfig --quiet ncc on the example: 21k instructions fewer there,
+// 20-30 us of 1.9 ms, medians of 1000 interleaved runs).
 Registry& registry() {
   static Registry* instance = new Registry;
   return *instance;
 }
-
-// Registered while the library loads, so that the built-in types exist
-// before any component asks.
-[[maybe_unused]] const bool kBuiltinsRegistered = (registry(), true);
 
 void addReference(QSKTypeCodeData* data) {
   if (data != nullptr) data->refs.fetch_add(1, std::memory_order_relaxed);
