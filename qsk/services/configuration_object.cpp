@@ -30,6 +30,16 @@ using QSK::Framework::QSKIConfigurationSourceInterface;
 // The value of loadFromFile's `syntax` that names the XML syntax.
 constexpr std::int32_t kXmlSyntax = 2;
 
+// From this many leaves on, a load that kept positions hands the freed
+// element tree (about 60 bytes a leaf) back to the system: it stays resident
+// below the positions (glibc), under a read's records and findings, which
+// went elsewhere (dfwconfig --quiet, 10 MB of 2.5M leaves: 322 -> 225 MB;
+// DSC of 1M values: 245 -> 215 MB). Below it the next read reuses the space,
+// and handing it back cost every read page faults and system calls
+// (repeated reads with positions: 100k values 9-24% slower, 1k 1.3-2.2x)
+// to save at most 1.5 MB of the peak at 100k values.
+constexpr std::size_t kLeavesWorthReleasing = std::size_t{1} << 18;
+
 const QSK::StringUtility::BaseStringUtility& strings() {
   return QSK::StringUtility::baseStringUtilityInstance_22_9();
 }
@@ -177,10 +187,7 @@ class Configuration final
           {file, std::to_string(error.line), std::to_string(error.column), error.problem});
     }
     publish(std::move(loaded));
-    if (positions != nullptr) {
-      // The element tree freed below what keeping positions allocated
-      // stayed resident (glibc): a 10 MB file of 2.5M leaves peaked at
-      // 350 MB instead of 225 MB.
+    if (positions != nullptr && positions->leafCount() >= kLeavesWorthReleasing) {
       std::string().swap(document);
       QSK::Platform::releaseFreedMemory();
     }

@@ -36,6 +36,8 @@ class LeafIndex {
   std::span<const LeafPlace> leavesOf(std::size_t entry) const;
   // How many of leavesOf(entry) hold a value.
   std::size_t valueLeafCount(std::size_t entry) const { return valueLeaves_[entry]; }
+  // The leaves of every entry, after finish().
+  std::size_t leafCount() const { return leaves_.size(); }
 
  private:
   // The entry of a pending leaf that holds no value has this bit set.
