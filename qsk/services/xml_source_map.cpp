@@ -77,10 +77,7 @@ void XmlSourceMap::locate(std::string_view text, std::size_t offset, std::uint64
     }
   }
   start = std::min(start, offset);
-  column = 1;
-  for (std::size_t i = start; i < offset; ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++column;
-  }
+  column = 1 + charactersIn(text, start, offset);
 }
 
 void XmlSourceMap::locateAscending(std::string_view text, std::span<const std::size_t> offsets,
@@ -92,14 +89,40 @@ void XmlSourceMap::locateAscending(std::string_view text, std::span<const std::s
 
 void XmlSourceMap::advance(std::string_view text, std::size_t offset, std::size_t& at,
                            SourcePosition& position) const {
-  for (; at < offset; ++at) {
-    if ((breaks_[at / 64] >> (at % 64)) & 1) {
-      ++position.line;
-      position.column = 1;
-    } else if ((static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
-      ++position.column;
-    }
+  if (offset <= at) return;
+  // The breaks in [at, offset), a word of the map at a time: the line moves
+  // on by their count, and the column starts again behind the last one.
+  const std::size_t first = at / 64;
+  const std::size_t last = (offset - 1) / 64;
+  std::size_t lineStart = at;
+  for (std::size_t w = first; w <= last; ++w) {
+    std::uint64_t bits = breaks_[w];
+    if (w == first) bits &= ~std::uint64_t{0} << (at % 64);
+    if (w == last && offset % 64 != 0) bits &= (std::uint64_t{1} << (offset % 64)) - 1;
+    if (bits == 0) continue;
+    position.line += static_cast<std::uint64_t>(std::popcount(bits));
+    position.column = 1;
+    lineStart = w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(bits)) + 1;
   }
+  position.column += charactersIn(text, lineStart, offset);
+  at = offset;
+}
+
+std::size_t XmlSourceMap::charactersIn(std::string_view text, std::size_t from,
+                                       std::size_t to) const {
+  // Parsing replaces ASCII bytes alone: the scanned text tells for the
+  // parsed one too.
+  if (!nonAscii_) return to - from;
+  std::size_t continuations = 0;
+  std::size_t i = from;
+  for (; i + 8 <= to; i += 8) {
+    // A continuation byte has its top bit set and the next one clear.
+    const std::uint64_t word = loadWord(text.data() + i);
+    continuations +=
+        static_cast<std::size_t>(std::popcount(word & ~(word << 1) & (kEveryByte * 0x80)));
+  }
+  for (; i < to; ++i) continuations += (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+  return to - from - continuations;
 }
 
 }  // namespace QSK::Services::detail

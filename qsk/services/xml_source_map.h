@@ -77,6 +77,8 @@ class XmlSourceMap {
   // Moves `position`, that of byte `at`, on to byte `offset`.
   void advance(std::string_view text, std::size_t offset, std::size_t& at,
                SourcePosition& position) const;
+  // How many characters start in bytes [from, to) of `text`.
+  std::size_t charactersIn(std::string_view text, std::size_t from, std::size_t to) const;
 
   std::vector<std::uint64_t> breaks_;  // bit i: byte i ends a line
   std::size_t forbidden_ = std::string_view::npos;
