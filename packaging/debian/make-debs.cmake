@@ -13,6 +13,7 @@ find_program(QSK_DPKG dpkg REQUIRED)
 find_program(QSK_DPKG_DEB dpkg-deb REQUIRED)
 find_program(QSK_DPKG_SHLIBDEPS dpkg-shlibdeps REQUIRED)
 find_program(QSK_GZIP gzip REQUIRED)
+find_program(QSK_PATCHELF patchelf REQUIRED)
 
 set(changelog ${CMAKE_CURRENT_LIST_DIR}/changelog)
 set(maintainer "QSK remoting maintainers <remoting@qsk.invalid>")
@@ -28,6 +29,43 @@ set(deb_version ${CMAKE_MATCH_1})
 if(NOT deb_version MATCHES "^${QSK_VERSION}-[0-9]+$")
   message(FATAL_ERROR "${changelog} is at ${deb_version}; the build is ${QSK_VERSION}: add an entry")
 endif()
+
+# dpkg-shlibdeps finds the libraries of a binary by the names in its dynamic
+# section, and cannot follow a name that is a path from the binary's own
+# directory (dfwconfig names the framework libraries so, see
+# tools/dfwconfig/CMakeLists.txt). Such a binary of `package` is replaced in
+# the list `files_var` by a copy, outside the package, that names them by
+# their file name, the SONAME that the linker wrote.
+function(qsk_shlibdeps_view package files_var)
+  set(files)
+  foreach(file IN LISTS ${files_var})
+    execute_process(COMMAND ${QSK_PATCHELF} --print-needed ${file} RESULT_VARIABLE status
+                    OUTPUT_VARIABLE needed ERROR_VARIABLE err OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "patchelf --print-needed ${file} failed (${status}):\n${err}")
+    endif()
+    string(REPLACE "\n" ";" needed "${needed}")
+    set(renames)
+    foreach(name IN LISTS needed)
+      if(name MATCHES "/")
+        get_filename_component(file_name "${name}" NAME)
+        list(APPEND renames --replace-needed "${name}" "${file_name}")
+      endif()
+    endforeach()
+    if(renames)
+      # A DEBIAN directory makes the copy's root a package tree to dpkg-shlibdeps.
+      set(view_root ${QSK_WORK}/shlibdeps/${package})
+      file(RELATIVE_PATH relative ${QSK_WORK}/debian/${package} ${file})
+      file(MAKE_DIRECTORY ${view_root}/DEBIAN)
+      get_filename_component(directory ${view_root}/${relative} DIRECTORY)
+      file(COPY ${file} DESTINATION ${directory})
+      qsk_run(${QSK_PATCHELF} ${renames} ${view_root}/${relative})
+      set(file ${view_root}/${relative})
+    endif()
+    list(APPEND files ${file})
+  endforeach()
+  set(${files_var} ${files} PARENT_SCOPE)
+endfunction()
 
 set(packages)
 # Declares a package: NAME, the install COMPONENTS it holds, SECTION, DEPENDS
@@ -177,6 +215,7 @@ foreach(package IN LISTS packages)
 
   set(depends ${${package}_DEPENDS})
   if(elf_files)
+    qsk_shlibdeps_view(${package} elf_files)
     qsk_run(${QSK_DPKG_SHLIBDEPS} -O -x${package} ${elf_files}
             WORKING_DIRECTORY ${QSK_WORK} OUTPUT_VARIABLE substvars)
     string(REGEX MATCH "shlibs:Depends=([^\n]*)" found "${substvars}")

@@ -17,6 +17,11 @@ std::string packageFile(const std::string& package);
 // Unpacks `deb` into `root` with dpkg-deb -x.
 ProcessResult unpackPackage(const std::string& deb, const std::string& root);
 
+// Expects that `tool` finds every library it needs, the component's
+// included, at the first place that the dynamic loader tries, in a read of
+// each kind of file.
+void expectLibrariesFoundAtTheFirstTry(const std::string& tool);
+
 // The option names ("-q", "--quiet", ...) and command words of the text of
 // `dfwconfig --help`, in the order listed.
 struct HelpListing {

@@ -1,6 +1,7 @@
 // The installed tree as `make install` leaves it: clients build against it
 // alone (the CMake package and the pkg-config modules), the libraries carry
-// their SONAMEs, the binaries are stripped and the tool works from there.
+// their SONAMEs, the binaries are stripped and the tool works from there,
+// finding its libraries without a search.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -286,6 +287,13 @@ TEST(InstalledTree, ToolWorksFromItsPrefix) {
   const ProcessResult missing = runToolAt(tool, {"ncc", prefix + "/absent.xml"});
   EXPECT_EQ(missing.exitCode, 1) << describe(missing);
   EXPECT_THAT(missing.out, HasSubstr("DfwConfigReaderErrors(102): "));
+}
+
+// No library search of the tool's start-up misses, nor any of the
+// component's: each library is where the loader looks first.
+TEST(InstalledTree, ToolAndBuildTreeToolFindTheirLibrariesAtTheFirstTry) {
+  expectLibrariesFoundAtTheFirstTry(installPrefix() + "/bin/dfwconfig");
+  expectLibrariesFoundAtTheFirstTry(toolPath());
 }
 
 }  // namespace

@@ -312,6 +312,10 @@ TEST(DebianPackages, InstallIntoAnEmptyRootRunAndPurgeWithoutTrace) {
   EXPECT_FALSE(std::filesystem::exists(std::string("/usr/") + QSK_COMPONENT_DIR_REL));
 }
 
+TEST_F(UnpackedPackageTest, ToolFindsItsLibrariesAtTheFirstTry) {
+  expectLibrariesFoundAtTheFirstTry(tool());
+}
+
 TEST_F(UnpackedPackageTest, ManualPageShowsEveryCommandAndOptionOfHelp) {
   ProcessOptions plain;
   plain.environment["MANWIDTH"] = "200";
