@@ -31,10 +31,11 @@ function(qsk_install_library target)
     return()
   endif()
   # A library finds the libraries beside it. Loaded through a program's
-  # $ORIGIN/../<libdir>, its $ORIGIN names the same directory in the same
-  # words, which the loader has searched already: the libraries it needs from
-  # the system then cost one failed look-up there instead of a second round
-  # of probes for hardware-specific subdirectories (about 20 system calls).
+  # RUNPATH $ORIGIN/../<libdir>, its $ORIGIN names the same directory in the
+  # same words, which the loader has searched already: the libraries it needs
+  # from the system then cost one failed look-up there instead of a second
+  # round of probes for hardware-specific subdirectories (about 20 system
+  # calls). dfwconfig has loaded all of them before, and searches nothing.
   set_target_properties(${target} PROPERTIES
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}
