@@ -298,7 +298,7 @@ FileStatus fileStatus(const std::string& path) {
 }
 
 bool readRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& content,
-                     std::string& error) {
+                     std::string& error, std::uint64_t* sizeOverLimit) {
   // O_NONBLOCK keeps the open of a FIFO from waiting for a writer; the type
   // check on the open descriptor then refuses it.
   const int fd = openPath(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -324,6 +324,7 @@ bool readRegularFile(const std::string& path, std::uint64_t maxBytes, std::strin
   }
   if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
     error = "is larger than the limit of " + std::to_string(maxBytes) + " bytes";
+    if (sizeOverLimit != nullptr) *sizeOverLimit = static_cast<std::uint64_t>(info.st_size);
     ::close(fd);
     return false;
   }

@@ -493,7 +493,7 @@ FileStatus fileStatus(const std::string& path) {
 }
 
 bool readRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& content,
-                     std::string& error) {
+                     std::string& error, std::uint64_t* sizeOverLimit) {
   std::wstring widePath;
   if (!systemPath(path, widePath)) {
     error = kNotUtf8;
@@ -525,6 +525,7 @@ bool readRegularFile(const std::string& path, std::uint64_t maxBytes, std::strin
   const std::string tooLarge = "is larger than the limit of " + std::to_string(maxBytes) + " bytes";
   if (size > maxBytes) {
     error = tooLarge;
+    if (sizeOverLimit != nullptr) *sizeOverLimit = size;
     return false;
   }
   content.clear();

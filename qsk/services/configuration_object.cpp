@@ -60,6 +60,25 @@ QSKResult_22_9 effectiveLimit(const std::string& file, std::uint64_t configured,
   return failure(configurationTable(), kBadSetting, {file, kMaxFileBytesKey, excerpt(text)});
 }
 
+// Reads `file` whole into `document`. A regular file larger than `limit` is
+// refused for its size, whatever else keeps it from being read. Its size
+// comes from the opened file: the path is looked up once more only for a
+// file refused for another reason (one lookup more made a read of a small
+// file 5-10% slower).
+QSKResult_22_9 readDocument(const std::string& file, std::uint64_t limit, std::string& document) {
+  std::string reason;
+  std::uint64_t size = 0;
+  if (QSK::Platform::readRegularFile(file, limit, document, reason, &size)) return QSKResult_22_9();
+  if (size == 0) {
+    const QSK::Platform::FileStatus status = QSK::Platform::fileStatus(file);
+    if (status.kind == QSK::Platform::FileKind::kRegular && status.size > limit) size = status.size;
+  }
+  if (size == 0) return failure(configurationTable(), kFileRefused, {file, reason});
+  return failure(configurationTable(), kFileRefused,
+                 {file, "the file has " + std::to_string(size) + " bytes, more than the limit of " +
+                            std::to_string(limit) + " bytes (" + kMaxFileBytesKey + ")"});
+}
+
 class Configuration final
     : public ServiceObject<QSKIConfigurationInterface, QSKIConfigurationSourceInterface> {
  public:
@@ -144,17 +163,9 @@ class Configuration final
         !refused.ok()) {
       return refused;
     }
-    const QSK::Platform::FileStatus status = QSK::Platform::fileStatus(file);
-    if (status.kind == QSK::Platform::FileKind::kRegular && status.size > limit) {
-      return failure(
-          configurationTable(), kFileRefused,
-          {file, "the file has " + std::to_string(status.size) + " bytes, more than the limit of " +
-                     std::to_string(limit) + " bytes (" + kMaxFileBytesKey + ")"});
-    }
     std::string document;
-    std::string reason;
-    if (!QSK::Platform::readRegularFile(file, limit, document, reason)) {
-      return failure(configurationTable(), kFileRefused, {file, reason});
+    if (QSKResult_22_9 refused = readDocument(file, limit, document); !refused.ok()) {
+      return refused;
     }
 
     auto loaded = std::make_shared<ConfigurationContent>();

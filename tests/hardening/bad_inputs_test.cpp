@@ -453,6 +453,15 @@ TEST(UnreadableFileThroughTheTool, IsRefusedWithTheSystemsReason) {
   EXPECT_EQ(outcome["result"]["text"],
             "QSKConfigurationErrors(2): " + path + ": Permission denied");
   EXPECT_EQ(outcome["records"].size(), 3u);
+
+  // Above the size limit, the size is the reason given.
+  const Json large = toolJson({"--json", "--set", "QSKConfigMaxFileBytes=10", "ncc", path}, 1,
+                              "mode 000, above the limit", wrapper);
+  ASSERT_FALSE(large.is_discarded());
+  EXPECT_EQ(large["result"]["text"], "QSKConfigurationErrors(2): " + path + ": the file has " +
+                                         std::to_string(fs::file_size(path)) +
+                                         " bytes, more than the limit of 10 bytes "
+                                         "(QSKConfigMaxFileBytes)");
 }
 
 // System utilities that report every file named removed.xml as existing,

@@ -184,9 +184,10 @@ FileStatus fileStatus(const std::string& path);
 
 // Reads the regular file `path` whole into `content`. Refuses, with a text in
 // `error`, anything that is not a regular file when opened (without blocking
-// on a FIFO) and files larger than `maxBytes`.
+// on a FIFO) and files larger than `maxBytes`; a file refused because its size
+// when opened was larger leaves that size in `*sizeOverLimit` (when not null).
 bool readRegularFile(const std::string& path, std::uint64_t maxBytes, std::string& content,
-                     std::string& error);
+                     std::string& error, std::uint64_t* sizeOverLimit = nullptr);
 
 // A private copy of a text, in a temporary file of the process's own
 // (readable and writable by its owner alone) that others may open by path()
