@@ -33,7 +33,7 @@ endif()
 # dpkg-shlibdeps finds the libraries of a binary by the names in its dynamic
 # section, and cannot follow a name that is a path from the binary's own
 # directory (dfwconfig names the framework libraries so, see
-# tools/dfwconfig/CMakeLists.txt). Such a binary of `package` is replaced in
+# cmake/ProgramLayout.cmake). Such a binary of `package` is replaced in
 # the list `files_var` by a copy, outside the package, that names them by
 # their file name, the SONAME that the linker wrote.
 function(qsk_shlibdeps_view package files_var)
